@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "app/launcher.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return dl::RunLauncher(); }

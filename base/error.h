@@ -1,0 +1,35 @@
+// System error codes and their texts.
+//
+// Error codes are Windows error codes on every platform: the Linux half of the
+// seam translates errno values into the nearest Windows code in one place, so
+// callers can test codes (2, 5, 32, 183, 223 ...) without knowing the platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dl {
+
+// Windows codes the logic tests by number.
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorHandleDiskFull = 39;
+inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorFileTooLarge = 223;
+
+// The calling thread's last system error, as a Windows code.
+uint32_t LastSystemError();
+
+// The system's own text for a code, untrimmed; empty when it has none. Codes in
+// 12000..12199 come from the HTTP module's table.
+std::wstring SystemMessageText(uint32_t code);
+
+// The system text without trailing CR, LF, blanks and full stops ("bilinmeyen
+// hata" when none is left) followed by " (kod N)".
+std::wstring WindowsErrorText(uint32_t code);
+
+}  // namespace dl

@@ -1,0 +1,32 @@
+# GoogleTest: Debian's native build on Linux; for MinGW compiled here from the
+# sources Debian ships, with the same toolchain as the program.
+include(GoogleTest)
+if(CMAKE_CROSSCOMPILING)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  target_link_libraries(gtest PUBLIC dl_options)
+  set(DL_GTEST gtest gtest_main)
+else()
+  find_package(GTest REQUIRED)
+  set(DL_GTEST GTest::gtest GTest::gtest_main)
+endif()
+
+# dl_test_program(NAME SOURCES <files...> DEPS <libs...>)
+function(dl_test_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${DL_GTEST} dl_options)
+  target_compile_definitions(${name} PRIVATE
+    DL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Tests find their helper programs and fixtures beside them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  if(DL_RUN_TESTS)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

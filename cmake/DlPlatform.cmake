@@ -1,0 +1,37 @@
+# Which half of the platform seam is built, and the flags every target shares.
+if(WIN32)
+  set(DL_PLATFORM win)
+  set(DL_OTHER_PLATFORM posix)
+else()
+  set(DL_PLATFORM posix)
+  set(DL_OTHER_PLATFORM win)
+endif()
+
+add_library(dl_options INTERFACE)
+target_compile_options(dl_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_include_directories(dl_options INTERFACE "${PROJECT_SOURCE_DIR}")
+
+if(WIN32)
+  # Unicode entry points and the C99 printf family, so wide and narrow formatting
+  # behave the same as on Linux (%ls, %zu, %llu, two-digit exponents).
+  target_compile_definitions(dl_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0A00 WINVER=0x0A00 __USE_MINGW_ANSI_STDIO=1)
+  target_link_options(dl_options INTERFACE -static -static-libgcc -static-libstdc++)
+else()
+  find_package(Threads REQUIRED)
+  target_link_libraries(dl_options INTERFACE Threads::Threads)
+endif()
+
+if(DL_SANITIZE)
+  target_compile_options(dl_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(dl_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Programs whose Windows entry point is wmain or wWinMain (the tests keep main).
+function(dl_unicode_entry target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -municode)
+  endif()
+endfunction()

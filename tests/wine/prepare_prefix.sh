@@ -1,0 +1,27 @@
+#!/bin/sh
+# Creates a wine prefix for the tests once (idempotent, safe to call from many
+# test processes at once). The prefix maps the Windows fonts the theme names onto
+# the DejaVu fonts and tells the X11 driver not to wait for a window manager.
+prefix=$1
+[ -f "$prefix/.dl-ready" ] && exit 0
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+[ -f "$prefix/.dl-ready" ] && exit 0
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$prefix"
+log="$prefix.log"
+{
+  timeout 300 /usr/lib/wine/wine64 wineboot --init </dev/null &&
+  timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'DejaVu Sans' /f </dev/null &&
+  timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Georgia' /d 'DejaVu Serif' /f </dev/null &&
+  timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null &&
+  timeout 120 /usr/lib/wine/wineserver -w </dev/null
+} >"$log" 2>&1
+rc=$?
+if [ $rc -ne 0 ]; then
+  echo "wine prefix could not be created (rc $rc); see $log" >&2
+  exit 1
+fi
+touch "$prefix/.dl-ready"

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs one Windows test program under 64-bit wine for CTest (the cross-compiling
+# emulator). The prefix is private to the build folder: <build>/wineprefix, beside
+# <build>/bin where every program is written. Output goes through a file because
+# wine's helper processes inherit and hold open any pipe they are given, and the
+# exit code is the program's own.
+prog=$1
+here=$(cd "$(dirname "$0")" && pwd)
+bindir=$(cd "$(dirname "$prog")" && pwd)
+WINEPREFIX=${DL_WINEPREFIX:-$(dirname "$bindir")/wineprefix}
+export WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+"$here/prepare_prefix.sh" "$WINEPREFIX" || exit 125
+
+# A persistent server makes each start cost tens of milliseconds instead of seconds;
+# it ends by itself 30 s after the last program.
+/usr/lib/wine/wineserver -p30 >/dev/null 2>&1 </dev/null
+
+out=$(mktemp)
+timeout -k 10 "${DL_WINE_TIMEOUT:-900}" /usr/lib/wine/wine64 "$@" >"$out" 2>&1 </dev/null
+rc=$?
+cat "$out"
+rm -f "$out"
+exit $rc
