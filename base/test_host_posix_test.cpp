@@ -1,0 +1,7 @@
+#include "base/test_host.h"
+
+namespace dl {
+
+bool RunningUnderWine() { return false; }
+
+}  // namespace dl
