@@ -1,0 +1,104 @@
+// The contract between the update engine and its two callers (the window and the
+// silent mode): what a synchronisation run is given, what it reports while it
+// runs, and what it returns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "update/trusted_key.h"
+
+namespace dl {
+
+class LauncherLog;
+
+// Filled by the caller; read-only during the run.
+struct SyncOptions {
+  std::wstring root;
+  std::string manifestUrl;
+  std::wstring dataDir;
+  bool repair = false;
+  int32_t hashThreads = 0;      // 0 = automatic
+  int32_t downloadThreads = 4;  // clamped to 1..16 by the run
+  std::wstring launcherPath;
+  bool allowSelfUpdate = true;
+  LauncherLog* log = nullptr;  // may be null
+  const TrustedKey* trustedKeys = nullptr;
+  int32_t trustedKeyCount = 0;
+  int32_t signaturePolicy = 2;  // 0 off, 1 transitional, 2 required
+};
+
+// Counters of the scan's hashing (a view of SyncProgress's scan block).
+struct ScanProgress {
+  std::atomic<uint64_t>& bytesDone;
+  std::atomic<uint64_t>& bytesTotal;
+  std::atomic<int32_t>& filesDone;
+  std::atomic<int32_t>& filesTotal;
+};
+
+// Created and zeroed by the caller, written by the run, read by the caller at any
+// time (atomics directly, the status line through GetStatus).
+struct SyncProgress {
+  enum Phase : int32_t { Idle = 0, Connecting, Checking, UpdatingLauncher, Downloading, CleaningUp, Finished };
+
+  std::atomic<int32_t> phase{Idle};
+  std::atomic<uint64_t> scanBytesDone{0}, scanBytesTotal{0};
+  std::atomic<int32_t> scanFilesDone{0}, scanFilesTotal{0};
+  std::atomic<uint64_t> downloadBytesDone{0}, downloadBytesTotal{0};
+  std::atomic<int32_t> downloadFilesDone{0}, downloadFilesTotal{0};
+  // Held by the self-update while it swaps executables; whoever terminates the
+  // process takes it first so the swap is never cut in half.
+  std::mutex exitLock;
+  std::mutex statusLock;
+  std::wstring status;
+
+  void SetStatus(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(statusLock);
+    status = text;
+  }
+  std::wstring GetStatus() {
+    std::lock_guard<std::mutex> lock(statusLock);
+    return status;
+  }
+  ScanProgress Scan() { return {scanBytesDone, scanBytesTotal, scanFilesDone, scanFilesTotal}; }
+};
+
+enum class SyncOutcome : int32_t { Ok = 0, Offline = 1, Error = 2, Cancelled = 3, Restart = 4, GameOpen = 5 };
+
+struct SyncResult {
+  SyncOutcome outcome = SyncOutcome::Error;
+  std::wstring message;
+  bool manifestLoaded = false;
+  bool offlineVerified = false;
+  std::string launchExe, launchArgs, launchDir;
+  int32_t manifestFileCount = 0;
+  int32_t downloadedCount = 0;
+  int32_t failedCount = 0;
+  int32_t deletedCount = 0;
+  int32_t removedCount = 0;
+  int32_t removeFailedCount = 0;
+  int32_t preservedCount = 0;
+  uint64_t downloadedBytes = 0;
+  int32_t rehashedCount = 0;
+  std::vector<std::string> failedPaths;
+  std::vector<std::wstring> runningClients;
+  bool hasFirstInUse = false;
+  std::string firstInUsePath;
+  std::vector<std::string> inUseKept;
+  std::vector<std::wstring> movedAside;
+  bool gameExeBlocked = false;
+  double seconds = 0;
+  bool signatureFailed = false;
+  std::wstring signatureStatus;
+
+  // Offline, the server's manifest rejected by its signature, and every file
+  // matching the last verified manifest.
+  bool IsVerifiedFallback() const {
+    return outcome == SyncOutcome::Offline && signatureFailed && offlineVerified;
+  }
+};
+
+}  // namespace dl
