@@ -1,0 +1,82 @@
+// QuoteArgument must agree with the splitting the relaunched process will use,
+// so it is checked against the system's own CommandLineToArgvW.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+
+namespace dl {
+namespace {
+
+std::vector<std::wstring> Split(const std::wstring& commandLine) {
+  int count = 0;
+  wchar_t** argv = CommandLineToArgvW(commandLine.c_str(), &count);
+  std::vector<std::wstring> args;
+  if (argv == nullptr) return args;
+  args.assign(argv, argv + count);
+  LocalFree(argv);
+  return args;
+}
+
+TEST(QuoteArgumentWinTest, RoundTripsThroughCommandLineToArgvW) {
+  const std::vector<std::wstring> hard = {
+      L"",
+      L"plain",
+      L"two words",
+      L" leading and trailing ",
+      L"tab\there",
+      L"\t",
+      L"\"",
+      L"\"\"",
+      L"say \"hi\"",
+      L"\"quoted\"",
+      L"a\\b\\c",
+      L"trailing\\",
+      L"trailing space\\",
+      L"two trailing spaces\\\\",
+      L"C:\\Program Files\\Oyun\\",
+      L"\\\\server\\share dir\\",
+      L"inner\\\"quote",
+      L"inner \\\\\"quote",
+      L"\\\"",
+      L"\\",
+      L"\\\\",
+      L"\\ \\",
+      L"--kok",
+      L"D:\\Oyun Klasörü\\ğüşıöç ĞÜŞİÖÇ",
+      L"ı\\\"İ",
+      std::wstring(L"surrogate \xD83D\xDE00 pair"),
+      std::wstring(L"\xD83D\xDE00\\"),
+      L"a\"b c\\\"d\\\\",
+  };
+
+  std::wstring commandLine = L"prog.exe";
+  for (const std::wstring& arg : hard) commandLine += L" " + QuoteArgument(arg);
+
+  const std::vector<std::wstring> split = Split(commandLine);
+  ASSERT_EQ(split.size(), hard.size() + 1) << ToUtf8(commandLine);
+  EXPECT_EQ(split[0], L"prog.exe");
+  for (size_t i = 0; i < hard.size(); ++i) {
+    SCOPED_TRACE("argument " + std::to_string(i) + ": [" + ToUtf8(hard[i]) + "] written as [" +
+                 ToUtf8(QuoteArgument(hard[i])) + "]");
+    EXPECT_EQ(split[i + 1], hard[i]);
+  }
+
+  // Each argument alone as well, so one bad row cannot shift the others.
+  for (const std::wstring& arg : hard) {
+    SCOPED_TRACE("alone: [" + ToUtf8(arg) + "]");
+    const std::vector<std::wstring> one = Split(L"prog.exe " + QuoteArgument(arg));
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[1], arg);
+  }
+}
+
+}  // namespace
+}  // namespace dl
