@@ -1,0 +1,63 @@
+#include "app/settings.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/ini.h"
+#include "base/path_validation.h"
+#include "base/paths.h"
+#include "base/process.h"
+#include "base/text.h"
+
+namespace dl {
+namespace {
+
+constexpr char kDefaultTheme[] = "Launcher\\Theme.ini";
+constexpr char kFallbackTheme[] = "Launcher/Theme.ini";
+
+}  // namespace
+
+std::string DefaultBaseUrl() { return DL_DEFAULT_BASE_URL; }
+
+std::wstring LauncherExePath() { return ModuleFileName(); }
+
+std::wstring DefaultRoot() { return ParentDirectory(LauncherExePath()); }
+
+std::wstring ResolveRoot(const std::wstring& kokValue) {
+  std::wstring root = FullPath(kokValue.empty() ? DefaultRoot() : kokValue);
+  // Also when the system could not resolve the path and returned it as given.
+  while (root.size() > 3 && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+  return root;
+}
+
+LauncherSettings LoadSettings(const std::wstring& root, const std::string& serverUrlOverride) {
+  LauncherSettings s;
+  s.root = root;
+  s.dataDir = root + kNativeSeparator + L"LauncherData";
+
+  IniFile ini;
+  ini.Load(JoinPath(root, "Server.ini"));  // a missing file leaves every default
+
+  s.serverUrl = !serverUrlOverride.empty() ? serverUrlOverride
+                                           : ini.GetString("Patch", "Url", DefaultBaseUrl());
+  s.manifestUrl = MakeManifestUrl(s.serverUrl);
+  s.allowOfflineStart = ini.GetBool("Patch", "AllowOfflineStart", false);
+  s.downloadThreads = std::clamp(ini.GetInt("Patch", "DownloadThreads", 4), 1, 16);
+  s.hashThreads = std::clamp(ini.GetInt("Patch", "HashThreads", 0), 0, 32);
+
+  const std::string theme = ini.GetString("Launcher", "Theme", kDefaultTheme);
+  std::string normalized;
+  s.themePath = JoinPath(root, ValidateRelativePath(theme, normalized) ? normalized : kFallbackTheme);
+  s.closeOnStart = ini.GetBool("Launcher", "CloseOnStart", true);
+  return s;
+}
+
+std::string MakeManifestUrl(const std::string& serverUrl) {
+  std::string url = Trim(serverUrl);
+  if (url.empty()) url = DefaultBaseUrl();
+  if (EndsWithNoCase(url, ".json")) return url;
+  if (url.empty() || url.back() != '/') url += '/';
+  return url + "manifest.json";
+}
+
+}  // namespace dl
