@@ -57,24 +57,23 @@ TEST(QuoteArgumentWinTest, RoundTripsThroughCommandLineToArgvW) {
       L"a\"b c\\\"d\\\\",
   };
 
+  // Each argument alone first, so a bad row is named by itself.
+  for (const std::wstring& arg : hard) {
+    SCOPED_TRACE("[" + ToUtf8(arg) + "] written as [" + ToUtf8(QuoteArgument(arg)) + "]");
+    const std::vector<std::wstring> one = Split(L"prog.exe " + QuoteArgument(arg));
+    ASSERT_GE(one.size(), 1u);
+    EXPECT_EQ(std::vector<std::wstring>(one.begin() + 1, one.end()), std::vector<std::wstring>{arg});
+  }
+
+  // Then all of them on one line, as a relaunch writes them.
   std::wstring commandLine = L"prog.exe";
   for (const std::wstring& arg : hard) commandLine += L" " + QuoteArgument(arg);
-
   const std::vector<std::wstring> split = Split(commandLine);
   ASSERT_EQ(split.size(), hard.size() + 1) << ToUtf8(commandLine);
   EXPECT_EQ(split[0], L"prog.exe");
   for (size_t i = 0; i < hard.size(); ++i) {
-    SCOPED_TRACE("argument " + std::to_string(i) + ": [" + ToUtf8(hard[i]) + "] written as [" +
-                 ToUtf8(QuoteArgument(hard[i])) + "]");
+    SCOPED_TRACE("argument " + std::to_string(i) + ": [" + ToUtf8(hard[i]) + "]");
     EXPECT_EQ(split[i + 1], hard[i]);
-  }
-
-  // Each argument alone as well, so one bad row cannot shift the others.
-  for (const std::wstring& arg : hard) {
-    SCOPED_TRACE("alone: [" + ToUtf8(arg) + "]");
-    const std::vector<std::wstring> one = Split(L"prog.exe " + QuoteArgument(arg));
-    ASSERT_EQ(one.size(), 2u);
-    EXPECT_EQ(one[1], arg);
   }
 }
 

@@ -167,6 +167,16 @@ TEST_F(IniFileTest, ParseAddsToContent) {
   EXPECT_FALSE(ini.HasSection(""));  // no key ever went into the unnamed section
 }
 
+TEST_F(IniFileTest, UnnamedSectionHeaderFirst) {
+  // Opened by a header before any key, the unnamed section is listed like any other.
+  IniFile ini;
+  ini.Parse("[ ]\nk=1\n[A]\n[]\nj=2\n");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"", "A"}));
+  EXPECT_EQ(ini.GetString("", "k", "-"), "1");
+  EXPECT_EQ(ini.GetString("", "j", "-"), "2");
+  EXPECT_FALSE(ini.HasKey("A", "j"));
+}
+
 TEST_F(IniFileTest, LoneCarriageReturnDoesNotEndALine) {
   IniFile ini;
   ini.Parse("a=1\rb=2\nc=3");
