@@ -32,7 +32,9 @@ struct FileStat {
 };
 
 // One attribute query without opening the file (works on files other processes
-// hold open). All zero when the path does not exist or cannot be queried.
+// hold open). All zero when the path does not exist or cannot be queried. A
+// symbolic link is reported itself, not its target, with kAttributeReparsePoint
+// (and the folder bit when it points to a folder); on Linux its size is 0.
 FileStat StatFile(const std::wstring& path);
 
 // Absolute form of a path: resolved against the current folder, '.' and '..'
@@ -41,17 +43,22 @@ FileStat StatFile(const std::wstring& path);
 std::wstring FullPath(const std::wstring& path);
 
 // Creates a folder and its missing parents. Empty path and an existing folder
-// succeed; an existing non-folder fails with 183.
+// succeed; a file in the way, at any level, fails with 183. Safe against other
+// threads and processes creating the same folders at the same time.
 bool CreateDirectories(const std::wstring& path, uint32_t* error = nullptr);
 bool EnsureParentDirectory(const std::wstring& path, uint32_t* error = nullptr);
 
 // Reads a whole file (up to 2 GiB, else error 223) while others may read, write
-// and delete it. `out` is emptied first.
+// and delete it. `out` is emptied first and stays empty on failure; a file that
+// shrinks while it is read fails (38 when the system gives no error).
 bool ReadWholeFile(const std::wstring& path, std::string& out, uint32_t* error = nullptr);
 
-// Writes `path` so that it holds either its old or the complete new content:
-// write to "<path>.<pid>.tmp", flush, replace by rename (write-through). On
-// failure the target is untouched and the temporary file is removed.
+// Writes `path` so that it holds either its old or the complete new content,
+// even if the process dies: write to "<path>.<pid>.tmp", flush, replace by
+// rename (write-through), creating missing folders first. On failure the
+// target is untouched and the temporary file is removed. Windows retries the
+// rename briefly while another process holds the target (a virus scanner), then
+// fails with 5 or 32. Two threads must not write the same path at once.
 bool WriteFileAtomic(const std::wstring& path, const void* data, size_t length,
                      uint32_t* error = nullptr);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/error.h"
 #include "base/process.h"
 #include "base/unicode.h"
@@ -69,6 +71,29 @@ TEST(FilesWinTest, WriteFileAtomicOverAFileHeldWithoutDeleteSharingFailsAtTheMov
   }
   // Once the holder lets go, the same write goes through.
   EXPECT_TRUE(WriteFileAtomic(target, "new content", 11));
+  std::string content;
+  EXPECT_TRUE(ReadWholeFile(target, content));
+  EXPECT_EQ(content, "new content");
+}
+
+TEST(FilesWinTest, WriteFileAtomicWaitsOutABriefHolder) {
+  // Like a virus scanner looking at the file for a moment.
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::wstring target = temp.Join("cache.json");
+  ASSERT_TRUE(WriteFileAtomic(target, "old", 3));
+  HANDLE holder = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::thread release([holder] {
+    Sleep(15);
+    CloseHandle(holder);
+  });
+  uint32_t error = 99;
+  const bool written = WriteFileAtomic(target, "new content", 11, &error);
+  release.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(error, 0u);
   std::string content;
   EXPECT_TRUE(ReadWholeFile(target, content));
   EXPECT_EQ(content, "new content");

@@ -14,12 +14,16 @@ std::wstring FileNamePart(std::wstring_view path);
 // (and "/" for "/x" on Linux).
 std::wstring ParentDirectory(std::wstring_view path);
 
-// Folder + native separator + the UTF-8 relative path with '/' turned into the
-// native separator. Does not validate the relative path.
+// Folder + native separator (none when the folder already ends in '\' or '/')
+// + the UTF-8 relative path with '/' turned into the native separator; just the
+// converted relative path when the folder is empty. Does not validate the
+// relative path: callers validate paths from outside first.
 std::wstring JoinPath(std::wstring_view folder, std::string_view relativePath);
 
 // The path of a file below `root` in manifest form (UTF-8, '/' separators, the
-// path's own letter case). False when it is not strictly below the root.
+// path's own letter case). Both are made absolute first and compared without
+// regard to letter case. False (and `out` empty) when it is not strictly below
+// the root.
 bool RelativeToRoot(const std::wstring& root, const std::wstring& path, std::string& out);
 
 }  // namespace dl
