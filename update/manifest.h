@@ -1,0 +1,51 @@
+// The patch server's description of one release (manifest.json) and its parser.
+// Parsing is a pure function of the bytes; a Manifest is a plain value owned by
+// one thread at a time (workers may read it while its owner waits for them).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dl {
+
+struct ManifestFile {
+  // Normalized relative path: '/' separators, no empty or "." components.
+  std::string path;
+  // Exact size in bytes; never negative.
+  int64_t size = 0;
+  // 64 lower-case hexadecimal characters.
+  std::string sha256;
+  // Installed when missing, but an existing local copy is never replaced.
+  bool once = false;
+};
+
+struct Manifest {
+  int32_t format = 1;
+  // As written by the publisher; shown and recorded, never interpreted.
+  std::string generatedAtUtc;
+  // Resolved by the caller against the manifest's own URL.
+  std::string baseUrl = "files/";
+  // Normalized relative path; empty when the release defines no game to start.
+  std::string launchExe = "Duskmere.exe";
+  // Passed to the game unchanged.
+  std::string launchArgs;
+  // Normalized relative path, or "." for the root itself.
+  std::string launchDir = ".";
+  bool deleteExtraneous = false;
+  // Exclusion patterns for the extraneous-file sweep, as written.
+  std::vector<std::string> ignore;
+  // Document order; no two share a PathKey.
+  std::vector<ManifestFile> files;
+  // Normalized paths that must not exist; no two share a PathKey and none
+  // shares one with a file.
+  std::vector<std::string> remove;
+};
+
+// Reads and validates the raw document (a UTF-8 byte-order mark is allowed).
+// On success replaces `out` and returns true. On failure returns false, leaves
+// `out` untouched and stores one Turkish UTF-8 message in `error`.
+bool ParseManifest(const char* data, size_t length, Manifest& out, std::string& error);
+
+}  // namespace dl
