@@ -1,0 +1,61 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/error_posix.h"
+#include "base/file_reader.h"
+#include "base/unicode.h"
+
+namespace dl {
+namespace {
+
+constexpr uint32_t kErrorInvalidHandle = 6;
+// Linux reads at most this much per call anyway.
+constexpr size_t kLargestRead = 1u << 30;
+
+bool Report(uint32_t* error, uint32_t code) {
+  if (error != nullptr) *error = code;
+  return code == 0;
+}
+
+}  // namespace
+
+bool FileReader::Open(const std::wstring& path, uint32_t* error) {
+  Close();
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Report(error, ErrnoToWindowsError(errno));
+  // Windows refuses to open a folder as a file; so do we, at the same step.
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Report(error, ErrnoToWindowsError(EISDIR));
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  handle_ = fd;
+  return Report(error, 0);
+}
+
+bool FileReader::Read(void* buffer, size_t capacity, size_t& got, uint32_t* error) {
+  got = 0;
+  if (!IsOpen()) return Report(error, kErrorInvalidHandle);
+  const size_t want = std::min(capacity, kLargestRead);
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), buffer, want);
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return Report(error, 0);
+    }
+    if (errno != EINTR) return Report(error, ErrnoToWindowsError(errno));
+  }
+}
+
+void FileReader::Close() {
+  // close is not retried after EINTR: the descriptor is gone either way.
+  if (IsOpen()) ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+}  // namespace dl
