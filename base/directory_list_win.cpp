@@ -1,0 +1,103 @@
+#include "base/directory_list.h"
+
+#include <windows.h>
+
+namespace dl {
+namespace {
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (valid()) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+uint64_t Combine(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+uint32_t FailureCode() {
+  const DWORD code = GetLastError();
+  return code != 0 ? code : ERROR_GEN_FAILURE;
+}
+
+// Attribute-read access is enough for the file information and needs no sharing
+// from other holders, so files in use by the game can be asked too.
+HANDLE OpenForInformation(const std::wstring& path, DWORD flags) {
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
+}
+
+}  // namespace
+
+uint32_t ListDirectory(const std::wstring& folder, bool /*enterLink*/,
+                       std::vector<DirectoryEntry>& entries) {
+  std::wstring pattern = folder;
+  if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!find.valid()) return FailureCode();
+  do {
+    DirectoryEntry entry;
+    entry.name = data.cFileName;
+    entry.attributes = data.dwFileAttributes;
+    entry.size = Combine(data.nFileSizeHigh, data.nFileSizeLow);
+    entry.lastWrite = Combine(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find.get(), &data));
+  return 0;
+}
+
+uint32_t QueryFolderIdentity(const std::wstring& folder, FolderIdentity& identity) {
+  FileHandle handle(OpenForInformation(folder, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.valid()) return FailureCode();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return FailureCode();
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = Combine(info.nFileIndexHigh, info.nFileIndexLow);
+  return 0;
+}
+
+uint32_t StatThroughLink(const std::wstring& path, FileStat& stat) {
+  // Without backup semantics a folder cannot be opened, so a link that leads to
+  // one fails here like a dangling link.
+  FileHandle handle(OpenForInformation(path, FILE_ATTRIBUTE_NORMAL));
+  if (!handle.valid()) return FailureCode();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return FailureCode();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+  stat = FileStat{};
+  stat.exists = true;
+  stat.size = Combine(info.nFileSizeHigh, info.nFileSizeLow);
+  stat.lastWrite = Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  stat.attributes = info.dwFileAttributes;
+  return 0;
+}
+
+}  // namespace dl
