@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace dl {
 namespace {

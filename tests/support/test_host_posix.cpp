@@ -1,4 +1,4 @@
-#include "base/test_host.h"
+#include "tests/support/test_host.h"
 
 namespace dl {
 
