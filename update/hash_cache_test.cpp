@@ -153,7 +153,7 @@ TEST(HashCacheTest, LoadKeepsOnlyCompleteEntries) {
       {"no entries", Files(""), true, 0},
       {"files is an object", "{\"format\": 1, \"files\": {}}", false, 0},
       {"no files member", "{\"format\": 1}", false, 0},
-      {"root is an array", "[" + Element("a", good) + "]", false, 0},
+      {"root is an array", std::string("[").append(Element("a", good)).append("]"), false, 0},
       {"not JSON", Files(Element("a", good)) + ",", false, 0},
       {"empty file", "", false, 0},
       {"upper-case digest dropped",
