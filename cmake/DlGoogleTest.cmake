@@ -13,9 +13,11 @@ else()
   set(DL_GTEST GTest::gtest GTest::gtest_main)
 endif()
 
-# dl_test_program(NAME SOURCES <files...> DEPS <libs...>)
+# dl_test_program(NAME SOURCES <files...> DEPS <libs...> [FIXTURES <ctest fixture>])
+# FIXTURES names the CTest fixture every test of the program needs (a test
+# server of tests/CMakeLists.txt).
 function(dl_test_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${DL_GTEST} dl_options)
   target_compile_definitions(${name} PRIVATE
@@ -23,10 +25,14 @@ function(dl_test_program name)
   # Tests find their helper programs and fixtures beside them.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
   if(DL_RUN_TESTS)
+    set(properties TIMEOUT 300)
+    if(A_FIXTURES)
+      list(APPEND properties FIXTURES_REQUIRED ${A_FIXTURES})
+    endif()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 300)
+      PROPERTIES ${properties})
   endif()
 endfunction()

@@ -1,0 +1,90 @@
+// What the client does with a response, shared by both platform halves: the
+// status rules, the size cap of memory downloads, the Content-Length and
+// expected-size rules of file downloads, the cancel checks, and the response
+// cap of POST. Each sink fills the HttpResult of one call.
+//
+// A GET body that ends before its Content-Length is a broken transfer
+// ("indirme yarıda kesildi", 12030) on every system, whether or not the
+// system's HTTP stack noticed the lost connection itself.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/download_file.h"
+#include "net/http_client.h"
+#include "net/http_session.h"
+
+namespace dl {
+
+inline constexpr size_t kMemoryReadSize = 65536;
+inline constexpr size_t kFileReadSize = 262144;
+inline constexpr size_t kPostReadSize = 4096;
+
+// GET into memory: status 200 only, at most `cap` bytes.
+class MemoryBodySink : public HttpResponseSink {
+ public:
+  MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap,
+                 const std::atomic<bool>* cancel)
+      : result_(result), body_(body), cap_(cap), cancel_(cancel) {}
+  bool Headers(uint32_t status, int64_t contentLength) override;
+  bool StopBeforeRead() override;
+  size_t ReadSize() const override { return kMemoryReadSize; }
+  bool Body(const uint8_t* data, size_t size) override;
+  void BodyEnd() override;
+  void BodyFailed(uint32_t error) override;
+
+ private:
+  HttpResult& result_;
+  std::string& body_;
+  uint64_t cap_;
+  const std::atomic<bool>* cancel_;
+  int64_t contentLength_ = -1;
+};
+
+// GET into a file: the file is created only for a 200 whose Content-Length
+// agrees with the expected size, and closed (never deleted) on every path.
+class FileBodySink : public HttpResponseSink {
+ public:
+  FileBodySink(HttpResult& result, const std::wstring& path, const HttpChunkHandler& onChunk,
+               const std::atomic<bool>* cancel, int64_t expectedSize)
+      : result_(result), path_(path), onChunk_(onChunk), cancel_(cancel), expected_(expectedSize) {}
+  bool Headers(uint32_t status, int64_t contentLength) override;
+  bool StopBeforeRead() override;
+  size_t ReadSize() const override { return kFileReadSize; }
+  bool Body(const uint8_t* data, size_t size) override;
+  void BodyEnd() override;
+  void BodyFailed(uint32_t error) override;
+
+ private:
+  HttpResult& result_;
+  const std::wstring& path_;
+  const HttpChunkHandler& onChunk_;
+  const std::atomic<bool>* cancel_;
+  int64_t expected_;
+  int64_t contentLength_ = -1;
+  DownloadFile file_;
+};
+
+// POST answer: any status, at most `cap` bytes kept; a broken answer is not
+// an error. The caller judges the status afterwards.
+class PostBodySink : public HttpResponseSink {
+ public:
+  PostBodySink(HttpResult& result, std::string& response, size_t cap)
+      : result_(result), response_(response), cap_(cap) {}
+  bool Headers(uint32_t status, int64_t contentLength) override;
+  bool StopBeforeRead() override { return false; }
+  size_t ReadSize() const override { return kPostReadSize; }
+  bool Body(const uint8_t* data, size_t size) override;
+  void BodyEnd() override {}
+  void BodyFailed(uint32_t error) override {}
+
+ private:
+  HttpResult& result_;
+  std::string& response_;
+  size_t cap_;
+};
+
+}  // namespace dl

@@ -1,0 +1,86 @@
+// The synchronous HTTP client every network request of the launcher goes
+// through: GET into memory, GET into a file, and POST.
+//
+// Failures come back in HttpResult with a Turkish message (and the Windows
+// error code where the system reported one); nothing throws. There is no retry,
+// resume or Range request here: every download starts at the first byte and
+// callers decide about retries. One client may be used by many threads at once:
+// each call opens and closes its own connection and request.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dl {
+
+struct HttpResult {
+  bool ok = false;         // status 200 and the whole body received (and written)
+  bool cancelled = false;  // the caller's cancel flag stopped the call
+  bool notFound = false;   // the server answered 404 or 410
+  uint32_t status = 0;     // HTTP status, 0 when no response arrived
+  uint32_t winError = 0;   // Windows error code of the failing call, 0 if none
+  uint64_t bytes = 0;      // body bytes received (GET) or sent (POST)
+  std::wstring message;    // empty on success, else the Turkish reason
+};
+
+// Time-outs in milliseconds.
+struct HttpTimeouts {
+  uint32_t resolveMs;
+  uint32_t connectMs;
+  uint32_t sendMs;
+  uint32_t receiveMs;
+};
+
+// Every request of the client; the receive time-out bounds each wait for
+// response headers or for the next body bytes.
+inline constexpr HttpTimeouts kHttpSessionTimeouts = {10000, 10000, 30000, 60000};
+// POST requests (crash reports) give up sooner.
+inline constexpr HttpTimeouts kHttpPostTimeouts = {5000, 5000, 15000, 15000};
+
+// Called with every chunk of a file body (at most 256 KiB) right after it was
+// written; on the downloading thread.
+using HttpChunkHandler = std::function<void(const uint8_t* data, size_t size)>;
+
+class HttpSession;
+
+class HttpClient {
+ public:
+  // Opens the client with the production time-outs. When the system refuses
+  // to open an HTTP session every call fails with "HTTP oturumu açılamadı".
+  HttpClient();
+  // For tests: shorter time-outs for every request and for POST requests.
+  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // GET with "Cache-Control: no-cache" and "Pragma: no-cache". `body` is
+  // cleared first and receives the response body; more than `cap` bytes fail
+  // with error 223 and leave what was read in `body`.
+  HttpResult GetToMemory(const std::string& url, std::string& body, uint64_t cap,
+                         const std::atomic<bool>* cancel = nullptr);
+
+  // GET into `path` (created anew, truncated). `expectedSize` < 0 means
+  // unknown; when known, a differing Content-Length fails before the file is
+  // created and more bytes than expected fail after the chunk that crossed the
+  // limit. The file is never deleted here: after a failure the caller finds it
+  // closed, possibly partly written (or absent when it was never created).
+  HttpResult GetToFile(const std::string& url, const std::wstring& path,
+                       const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
+                       int64_t expectedSize);
+
+  // POST of `body` with `headers` (CRLF-terminated lines, may be empty).
+  // `response` receives at most `responseCap` bytes of the answer; the rest is
+  // dropped without an error. ok means status 200.
+  HttpResult Post(const std::string& url, const std::wstring& headers, const std::string& body,
+                  std::string& response, size_t responseCap);
+
+ private:
+  std::unique_ptr<HttpSession> session_;
+};
+
+}  // namespace dl

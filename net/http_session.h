@@ -1,0 +1,93 @@
+// The platform half of the HTTP client: one session (the system's HTTP stack
+// with the client's time-outs) that runs single request/response exchanges and
+// hands the response to a sink. WinHTTP on Windows, libcurl on Linux; both
+// report failures as Windows codes (WinHTTP's 12xxx codes for the network).
+// Thread-safe: each exchange owns its connection and request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "net/http_client.h"
+
+namespace dl {
+
+// A URL as the platform's splitter understood it.
+struct HttpUrl {
+  std::string text;       // the URL as given (UTF-8)
+  std::wstring host;      // for messages and the connection
+  uint16_t port = 0;
+  std::wstring pathAndQuery;  // never empty ("/" at least)
+  bool secure = false;    // https
+};
+
+struct HttpRequest {
+  const wchar_t* verb = L"GET";
+  std::wstring headers;   // extra CRLF-terminated header lines, may be empty
+  std::string_view body;  // sent whole; empty for GET
+  const HttpTimeouts* timeouts = nullptr;  // per-request time-outs, or the session's
+};
+
+// Where an exchange stopped before the response headers arrived.
+enum class HttpStage : uint8_t {
+  Connect,      // the connection could not be set up
+  OpenRequest,  // the request could not be created
+  Send,         // name resolution, connecting, TLS or sending failed
+  Receive,      // no valid response headers arrived
+  Response,     // the headers arrived; the sink has seen the rest
+};
+
+struct HttpExchangeResult {
+  HttpStage stage = HttpStage::Response;
+  uint32_t error = 0;  // Windows code when stage is not Response
+};
+
+// Receives one response. Headers is called once with the final status; the
+// body calls follow only when it returned true: StopBeforeRead before every
+// read, Body for every read that brought bytes, and finally BodyEnd or
+// BodyFailed, unless StopBeforeRead or Body stopped the transfer first.
+class HttpResponseSink {
+ public:
+  virtual ~HttpResponseSink() = default;
+  // `contentLength` is the Content-Length header's value, -1 when absent.
+  virtual bool Headers(uint32_t status, int64_t contentLength) = 0;
+  // True stops the transfer (the sink has recorded why).
+  virtual bool StopBeforeRead() = 0;
+  // The most bytes one read may deliver.
+  virtual size_t ReadSize() const = 0;
+  // 1 to ReadSize() bytes; false stops the transfer.
+  virtual bool Body(const uint8_t* data, size_t size) = 0;
+  virtual void BodyEnd() = 0;
+  virtual void BodyFailed(uint32_t error) = 0;
+};
+
+class HttpSession {
+ public:
+  HttpSession(const HttpTimeouts& session, const HttpTimeouts& post);
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  // False when the system's HTTP stack could not be opened.
+  bool open() const { return native_ != 0; }
+  const HttpTimeouts& postTimeouts() const { return post_; }
+
+  // Splits an http:// or https:// URL; false with the splitter's Windows code.
+  bool SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error) const;
+
+  HttpExchangeResult Exchange(const HttpUrl& url, const HttpRequest& request,
+                              HttpResponseSink& sink) const;
+
+ private:
+  intptr_t native_ = 0;  // WinHTTP session handle on Windows; 1 once libcurl is ready on Linux
+  HttpTimeouts session_;
+  HttpTimeouts post_;
+};
+
+// The Content-Length header's text as a number: its decimal digits after
+// optional blanks, -1 when there are none or the value does not fit.
+int64_t ParseContentLength(std::wstring_view text);
+
+}  // namespace dl

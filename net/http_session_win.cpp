@@ -1,0 +1,141 @@
+#include "net/http_session.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <vector>
+
+#include "base/unicode.h"
+
+namespace dl {
+namespace {
+
+class InternetHandle {
+ public:
+  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
+  ~InternetHandle() {
+    if (handle_ != nullptr) WinHttpCloseHandle(handle_);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  HINTERNET get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  HINTERNET handle_;
+};
+
+HINTERNET Root(intptr_t native) { return reinterpret_cast<HINTERNET>(native); }
+
+void SetTimeouts(HINTERNET handle, const HttpTimeouts& t) {
+  WinHttpSetTimeouts(handle, static_cast<int>(t.resolveMs), static_cast<int>(t.connectMs),
+                     static_cast<int>(t.sendMs), static_cast<int>(t.receiveMs));
+}
+
+int64_t QueryContentLength(HINTERNET request) {
+  wchar_t text[32] = {};  // 64 bytes
+  DWORD size = sizeof text;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                           text, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return -1;
+  }
+  return ParseContentLength(std::wstring_view(text, size / sizeof(wchar_t)));
+}
+
+}  // namespace
+
+HttpSession::HttpSession(const HttpTimeouts& session, const HttpTimeouts& post)
+    : session_(session), post_(post) {
+  HINTERNET root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  // Automatic proxy discovery needs Windows 8.1; older systems refuse it.
+  if (root == nullptr) {
+    root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+  }
+  if (root == nullptr) return;
+  SetTimeouts(root, session_);
+  DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+  if (!WinHttpSetOption(root, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+    // Systems without TLS 1.3 refuse the pair.
+    protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+    WinHttpSetOption(root, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+  }
+  native_ = reinterpret_cast<intptr_t>(root);
+}
+
+HttpSession::~HttpSession() {
+  if (native_ != 0) WinHttpCloseHandle(Root(native_));
+}
+
+bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error) const {
+  const std::wstring wide = ToUtf16(url);
+  URL_COMPONENTS parts = {};
+  parts.dwStructSize = sizeof parts;
+  // Lengths of -1 ask for pointers into `wide` instead of copies.
+  parts.dwSchemeLength = static_cast<DWORD>(-1);
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) {
+    error = GetLastError();
+    return false;
+  }
+  out.text = url;
+  out.host.assign(parts.lpszHostName != nullptr ? parts.lpszHostName : L"", parts.dwHostNameLength);
+  out.port = parts.nPort;
+  out.pathAndQuery.assign(parts.lpszUrlPath != nullptr ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo != nullptr) out.pathAndQuery.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (out.pathAndQuery.empty()) out.pathAndQuery = L"/";
+  out.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  error = 0;
+  return true;
+}
+
+HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request,
+                                         HttpResponseSink& sink) const {
+  const InternetHandle connection(WinHttpConnect(Root(native_), url.host.c_str(), url.port, 0));
+  if (!connection) return {HttpStage::Connect, GetLastError()};
+
+  const InternetHandle handle(WinHttpOpenRequest(connection.get(), request.verb,
+                                                 url.pathAndQuery.c_str(), nullptr,
+                                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                 url.secure ? WINHTTP_FLAG_SECURE : 0));
+  if (!handle) return {HttpStage::OpenRequest, GetLastError()};
+  if (request.timeouts != nullptr) SetTimeouts(handle.get(), *request.timeouts);
+  // The wait for the response headers as a whole: without it a server that
+  // accepts and never answers can hold the request far longer (wine: for ever).
+  DWORD headerWait = (request.timeouts != nullptr ? *request.timeouts : session_).receiveMs;
+  WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof headerWait);
+
+  const wchar_t* headers = request.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : request.headers.c_str();
+  const DWORD headersLength = request.headers.empty() ? 0 : static_cast<DWORD>(-1);
+  void* body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
+  const DWORD bodyLength = static_cast<DWORD>(request.body.size());
+  if (!WinHttpSendRequest(handle.get(), headers, headersLength, body, bodyLength, bodyLength, 0))
+    return {HttpStage::Send, GetLastError()};
+  if (!WinHttpReceiveResponse(handle.get(), nullptr)) return {HttpStage::Receive, GetLastError()};
+
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  if (!sink.Headers(status, QueryContentLength(handle.get()))) return {};
+
+  std::vector<uint8_t> buffer(sink.ReadSize());
+  for (;;) {
+    if (sink.StopBeforeRead()) return {};
+    DWORD read = 0;
+    if (!WinHttpReadData(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+      sink.BodyFailed(GetLastError());
+      return {};
+    }
+    if (read == 0) {
+      sink.BodyEnd();
+      return {};
+    }
+    if (!sink.Body(buffer.data(), read)) return {};
+  }
+}
+
+}  // namespace dl

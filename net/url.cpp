@@ -1,0 +1,53 @@
+#include "net/url.h"
+
+namespace dl {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsAbsoluteUrl(std::string_view text) {
+  return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
+std::string ResolveUrl(std::string_view base, std::string_view reference) {
+  if (IsAbsoluteUrl(reference)) return std::string(reference);
+
+  // "://" must be followed by at least one byte to name a host.
+  size_t schemeEnd = std::string_view::npos;
+  for (size_t i = 0; i + 3 < base.size(); ++i) {
+    if (base.compare(i, 3, "://") == 0) {
+      schemeEnd = i;
+      break;
+    }
+  }
+  if (schemeEnd == std::string_view::npos) return std::string(reference);
+
+  // The host ends at the path, and also at a query or fragment that follows
+  // the host directly ("https://host?x"), which must not leak into the result.
+  const size_t hostStart = schemeEnd + 3;
+  const size_t hostEnd = base.find_first_of("/?#", hostStart);
+  const std::string_view origin = base.substr(0, hostEnd);
+
+  if (!reference.empty() && reference.front() == '/') return std::string(origin).append(reference);
+
+  const std::string_view cut = base.substr(0, base.find_first_of("?#"));
+  std::string folder;
+  if (hostEnd == std::string_view::npos || base[hostEnd] != '/') {
+    folder = std::string(origin) + "/";
+  } else {
+    folder = std::string(cut.substr(0, cut.rfind('/') + 1));
+  }
+  return folder.append(reference);
+}
+
+}  // namespace dl
