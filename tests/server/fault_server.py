@@ -50,6 +50,7 @@ faulted request the key includes the /__fault/<items> prefix):
   GET  /__ping                -> "ok"
   GET  /__quit                -> "bye", then the server stops
   GET  /__count/<path>        -> the number of requests for /<path> so far
+  GET  /__count?path=<path>   -> the same, the path percent-encoded
   GET  /__request/<n>/<path>  -> the n-th (1-based) request for /<path>:
                                  "METHOD target\\r\\n", its header lines as
                                  received ("Name: value\\r\\n"), "\\r\\n",
@@ -181,7 +182,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path, _, query = self.path.partition("?")
         body = self.read_body() if self.command == "POST" else b""
         if path.startswith("/__") and not path.startswith("/__fault/"):
-            self.control(path, body)
+            self.control(path, query, body)
             return
 
         record = {
@@ -273,14 +274,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_all(head + content)
 
-    def control(self, path, body):
+    def control(self, path, query, body):
         if path == "/__ping":
             self.plain(200, b"ok")
         elif path == "/__quit":
             self.plain(200, b"bye")
             STOP.set()
-        elif path.startswith("/__count/"):
+        elif path == "/__count" or path.startswith("/__count/"):
             key = path[len("/__count"):]
+            if path == "/__count":
+                key = urllib.parse.parse_qs(query).get("path", [""])[0]
             with LOCK:
                 count = COUNTS.get(key, 0)
             self.plain(200, str(count).encode())

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Checks that fault_server.py stops by itself in every way it promises, so a
+test run can never be held up by it, and that its bookkeeping answers."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fault_server.py")
+
+
+class FaultServerTest(unittest.TestCase):
+    def start(self, *args):
+        process = subprocess.Popen([sys.executable, SERVER, *args], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        def stop():
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            process.stdin.close()
+            process.stdout.close()
+        self.addCleanup(stop)
+        port = int(process.stdout.readline())
+        return process, "http://127.0.0.1:%d" % port
+
+    def get(self, url):
+        with urllib.request.urlopen(url, timeout=10) as response:
+            return response.read()
+
+    def test_stops_after_max_seconds(self):
+        process, _ = self.start("--max-seconds", "1")
+        self.assertEqual(process.wait(timeout=10), 0)
+
+    def test_stops_when_stdin_closes(self):
+        process, _ = self.start("--stop-on-eof")
+        process.stdin.close()
+        self.assertEqual(process.wait(timeout=10), 0)
+
+    def test_stops_on_quit_and_removes_its_port_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            port_file = os.path.join(folder, "port")
+            process, url = self.start("--port-file", port_file)
+            for _ in range(100):
+                if os.path.exists(port_file):
+                    break
+                time.sleep(0.05)
+            with open(port_file) as f:
+                self.assertEqual(url.rsplit(":", 1)[1], f.read().strip())
+            self.assertEqual(self.get(url + "/__quit"), b"bye")
+            self.assertEqual(process.wait(timeout=10), 0)
+            self.assertFalse(os.path.exists(port_file))
+
+    def test_counts_serves_and_records(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "a b.txt"), "wb") as f:
+                f.write(b"file content")
+            process, url = self.start("--max-seconds", "60", folder)
+            self.assertEqual(self.get(url + "/a%20b.txt?v=1"), b"file content")
+            self.assertEqual(self.get(url + "/__count/a%20b.txt"), b"1")
+            self.assertEqual(self.get(url + "/__count?path=/a%2520b.txt"), b"1")
+            self.assertEqual(self.get(url + "/__fault/gen=10,flip=0/x"),
+                             bytes([0xFF, 0x83, 0x06, 0x89, 0x0C, 0x8F, 0x12, 0x96, 0x19, 0x9C]))
+            with self.assertRaises(urllib.error.HTTPError) as failure:
+                self.get(url + "/../etc/passwd")
+            self.assertEqual(failure.exception.code, 404)
+            request = urllib.request.Request(url + "/__fault/status=413/hata", data=b"rapor",
+                                             headers={"X-DM-Rapor-Parca": "rapor"})
+            with self.assertRaises(urllib.error.HTTPError) as failure:
+                urllib.request.urlopen(request, timeout=10)
+            self.assertEqual(failure.exception.code, 413)
+            recorded = self.get(url + "/__request/1/__fault/status=413/hata")
+            self.assertTrue(recorded.startswith(b"POST /__fault/status=413/hata\r\n"))
+            self.assertIn(b"\r\nx-dm-rapor-parca: rapor\r\n", recorded.lower())
+            self.assertTrue(recorded.endswith(b"\r\n\r\nrapor"))
+            self.get(url + "/__quit")
+            self.assertEqual(process.wait(timeout=10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
