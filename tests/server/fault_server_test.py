@@ -79,6 +79,18 @@ class FaultServerTest(unittest.TestCase):
             self.get(url + "/__quit")
             self.assertEqual(process.wait(timeout=10), 0)
 
+    def test_faults_apply_to_the_chosen_attempts_only(self):
+        process, url = self.start("--max-seconds", "60")
+        statuses = []
+        for _ in range(3):
+            try:
+                self.get(url + "/__fault/gen=3,from=2,to=2,status=500/x")
+                statuses.append(200)
+            except urllib.error.HTTPError as failure:
+                statuses.append(failure.code)
+        self.assertEqual(statuses, [200, 500, 200])
+        self.assertEqual(self.get(url + "/__count/__fault/gen=3,from=2,to=2,status=500/x"), b"3")
+
 
 if __name__ == "__main__":
     unittest.main()
