@@ -1,5 +1,5 @@
-// Whole-file operations on names: move, replace and delete. Errors are Windows
-// codes (error.h); nothing throws.
+// Whole-file operations on names: move, replace, delete and the read-only
+// attribute. Errors are Windows codes (error.h); nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,23 @@ namespace dl {
 // cannot be replaced (5 or 32); Linux replaces it.
 bool MoveFileReplace(const std::wstring& from, const std::wstring& to, uint32_t* error = nullptr);
 
+// Flags for MoveFileWithFlags.
+inline constexpr uint32_t kMoveReplaceExisting = 0x1;
+// Returns only once the new name is on disk (Linux: the folders are synced).
+inline constexpr uint32_t kMoveWriteThrough = 0x2;
+
+// Renames a file. Without kMoveReplaceExisting an existing `to` is left alone
+// and the move fails with 183 (or 80); a folder is never replaced. A file held
+// open without delete sharing cannot be moved on Windows (32); a running
+// program or a file held with delete sharing can be renamed but not replaced.
+bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags,
+                       uint32_t* error = nullptr);
+
 // Deletes one file (not a folder).
 bool DeleteFileAt(const std::wstring& path, uint32_t* error = nullptr);
+
+// Makes a file writable again: clears the read-only attribute on Windows, adds
+// the owner's write permission on Linux. True when nothing was left to clear.
+bool ClearReadOnly(const std::wstring& path, uint32_t* error = nullptr);
 
 }  // namespace dl

@@ -17,8 +17,25 @@ bool MoveFileReplace(const std::wstring& from, const std::wstring& to, uint32_t*
   return Fail(error);
 }
 
+bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags, uint32_t* error) {
+  DWORD system = 0;
+  if (flags & kMoveReplaceExisting) system |= MOVEFILE_REPLACE_EXISTING;
+  if (flags & kMoveWriteThrough) system |= MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(from.c_str(), to.c_str(), system)) return true;
+  return Fail(error);
+}
+
 bool DeleteFileAt(const std::wstring& path, uint32_t* error) {
   if (DeleteFileW(path.c_str())) return true;
+  return Fail(error);
+}
+
+bool ClearReadOnly(const std::wstring& path, uint32_t* error) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(error);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  const DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (SetFileAttributesW(path.c_str(), cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared)) return true;
   return Fail(error);
 }
 
