@@ -1,0 +1,88 @@
+#include "update/replace_file.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/file_ops.h"
+#include "base/files.h"
+#include "base/format.h"
+
+namespace dl {
+namespace {
+
+constexpr uint32_t kErrorVirusInfected = 225;
+constexpr uint32_t kErrorVirusDeleted = 226;
+
+// Each refusal of a held file waits 300 ms longer than the one before; once the
+// waits have added up to 3 s the client is taken to be running.
+constexpr uint32_t kPauseStepMs = 300;
+constexpr uint32_t kInUseAfterMs = 1500;
+constexpr uint32_t kGiveUpAtMs = 1800;
+
+constexpr uint32_t kReplaceFlags = kMoveReplaceExisting | kMoveWriteThrough;
+
+bool Refuse(std::wstring& error, std::wstring text) {
+  error = std::move(text);
+  return false;
+}
+
+// A running client keeps its copy open under a new name; the new file takes the
+// old name. When the new file cannot follow, the old one goes back, so the
+// installation is never left without the file.
+bool MoveAsideAndReplace(const std::wstring& source, const std::wstring& target, uint32_t heldCode,
+                         std::wstring& error, std::wstring& movedAside) {
+  const std::wstring aside =
+      target + FormatText(L".%llu.old", static_cast<unsigned long long>(TickCountMs()));
+  if (!MoveFileWithFlags(target, aside, 0))
+    return Refuse(error, L"KULLANIMDA — " + WindowsErrorText(heldCode));
+  uint32_t code = 0;
+  if (MoveFileWithFlags(source, target, kMoveWriteThrough, &code)) {
+    movedAside = aside;
+    return true;
+  }
+  MoveFileWithFlags(aside, target, 0);
+  return Refuse(error, L"KULLANIMDA — yeni dosya yerine konamadı: " + WindowsErrorText(code));
+}
+
+}  // namespace
+
+void SleepMilliseconds(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool ReplaceFile(const std::wstring& source, const std::wstring& target, std::wstring& error,
+                 std::wstring* movedAside, const ReplacePause& pause) {
+  uint32_t pauseMs = kPauseStepMs;
+  for (;;) {
+    uint32_t code = 0;
+    if (MoveFileWithFlags(source, target, kReplaceFlags, &code)) return true;
+    const FileStat stat = StatFile(target);
+    if (stat.exists && stat.isDirectory) return Refuse(error, L"aynı adda bir klasör var");
+
+    const bool held =
+        code == kErrorAccessDenied || code == kErrorSharingViolation || code == kErrorLockViolation;
+    if (code == kErrorAccessDenied && stat.exists && (stat.attributes & kAttributeReadOnly)) {
+      // The refusal is the attribute's: waiting would not change it.
+      ClearReadOnly(target);
+    } else if (held) {
+      if (pauseMs >= kInUseAfterMs) {
+        if (movedAside == nullptr || !stat.exists)
+          return Refuse(error, L"KULLANIMDA — " + WindowsErrorText(code));
+        return MoveAsideAndReplace(source, target, code, error, *movedAside);
+      }
+      pause(pauseMs);
+    } else if (code == kErrorFileNotFound || code == kErrorVirusInfected || code == kErrorVirusDeleted) {
+      // The virus scanner removed or locked the new file.
+      return Refuse(error, L"ENGEL — " + WindowsErrorText(code));
+    } else {
+      return Refuse(error, L"dosya yerine konamadı — " + WindowsErrorText(code));
+    }
+
+    pauseMs += kPauseStepMs;
+    if (pauseMs >= kGiveUpAtMs) return Refuse(error, L"dosya yerine konamadı");
+  }
+}
+
+}  // namespace dl
