@@ -1,0 +1,143 @@
+#include "update/apply_pool.h"
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include "base/error.h"
+#include "base/file_ops.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/launcher_log.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "update/fetch_verified.h"
+#include "update/hash_cache.h"
+#include "update/replace_file.h"
+
+namespace dl {
+namespace {
+
+constexpr int32_t kMaxDownloadThreads = 16;
+
+bool StartsWithText(const std::wstring& text, const std::wstring& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsLaunchExe(const ApplyJob& job, const ManifestFile& file) {
+  return !job.manifest.launchExe.empty() && PathKey(job.manifest.launchExe) == PathKey(file.path);
+}
+
+void Log(const ApplyJob& job, const std::wstring& text) {
+  if (job.options.log != nullptr) job.options.log->Write(text);
+}
+
+ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
+  ApplyOutcome outcome;
+  const std::wstring finalPath = JoinPath(job.options.root, file.path);
+  uint32_t code = 0;
+  if (!EnsureParentDirectory(finalPath, &code)) {
+    outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
+    return outcome;
+  }
+  const std::wstring tempPath = finalPath + L".part";
+  uint64_t bytes = 0;
+  outcome.ok = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options,
+                             outcome.error, bytes) &&
+               ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside);
+  if (outcome.ok) {
+    outcome.bytes = bytes;
+    // The next scan trusts the file by its size and time instead of hashing it.
+    const FileStat stat = StatFile(finalPath);
+    if (stat.exists)
+      job.cache.Store(file.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite),
+                      file.sha256);
+  } else {
+    DeleteFileAt(tempPath);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+void SortLargestFirst(std::vector<size_t>& workList, const Manifest& manifest) {
+  std::stable_sort(workList.begin(), workList.end(),
+                   [&](size_t a, size_t b) { return manifest.files[a].size > manifest.files[b].size; });
+}
+
+int32_t DownloadThreadCount(int32_t requested, size_t files) {
+  int32_t count = std::clamp(requested, 1, kMaxDownloadThreads);
+  if (files < static_cast<size_t>(count)) count = static_cast<int32_t>(std::max<size_t>(files, 1));
+  return count;
+}
+
+bool LooksLikeScannerBlock(const std::wstring& error) {
+  return StartsWithText(error, L"ENGEL") || error.find(L"virüs") != std::wstring::npos ||
+         error.find(L"virus") != std::wstring::npos || error.find(L"Virus") != std::wstring::npos;
+}
+
+void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutcome& outcome) {
+  std::lock_guard<std::mutex> hold(job.resultLock);
+  SyncResult& result = job.result;
+  const std::wstring path = ToUtf16(file.path);
+  if (outcome.ok) {
+    ++result.downloadedCount;
+    result.downloadedBytes += outcome.bytes;
+    if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
+    Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()));
+    if (!outcome.movedAside.empty()) {
+      result.movedAside.push_back(outcome.movedAside);
+      Log(job, L"    kullanımdaydı (açık istemci): eskisi yana alındı -> " + FileNamePart(outcome.movedAside) +
+                   L"; açık istemci eski sürümle sürer");
+    }
+    return;
+  }
+  // A failure caused by the cancellation is no failure of the file.
+  if (job.cancel.load()) return;
+  if (StartsWithText(outcome.error, L"KULLANIMDA")) {
+    result.inUseKept.push_back(file.path);
+    if (!result.hasFirstInUse) {
+      result.hasFirstInUse = true;
+      result.firstInUsePath = file.path;
+    }
+    Log(job, FormatText(L"  KULLANIMDA (eski hâliyle kaldı, engel değil): %s — %s", path.c_str(),
+                        outcome.error.c_str()));
+    return;
+  }
+  ++result.failedCount;
+  result.failedPaths.push_back(file.path);
+  Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()));
+  if (IsLaunchExe(job, file) && LooksLikeScannerBlock(outcome.error)) job.launchExeBlocked = true;
+}
+
+void ApplyWorker(ApplyJob& job) {
+  for (;;) {
+    if (job.cancel.load()) return;
+    const uint32_t position = job.nextIndex.fetch_add(1);
+    if (position >= job.workList.size()) return;
+    const ManifestFile& file = job.manifest.files[job.workList[position]];
+    RecordApplyOutcome(job, file, ApplyOne(job, file));
+    job.progress.downloadFilesDone.fetch_add(1);
+  }
+}
+
+bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
+  const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size());
+  std::vector<std::thread> workers;
+  bool started = true;
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      workers.emplace_back(ApplyWorker, std::ref(job));
+    } catch (const std::system_error&) {
+      error = L"indirme iş parçacığı başlatılamadı";
+      started = false;
+      break;
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  return started;
+}
+
+}  // namespace dl

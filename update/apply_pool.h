@@ -1,0 +1,83 @@
+// The download phase of a sync run: a pool of workers that take the files to
+// fetch one by one (largest first), download and verify each, put it in place
+// and record the outcome in the run's result.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "update/manifest.h"
+#include "update/sync_types.h"
+
+namespace dl {
+
+class HashCache;
+class HttpClient;
+
+// Shared by all workers of one download phase. Everything is read-only to
+// the workers except `nextIndex` (atomic), and the result and the two flags,
+// which are written only under `resultLock`. The referenced objects belong to
+// the run and outlive the pool.
+struct ApplyJob {
+  ApplyJob(const std::atomic<bool>& cancel, const Manifest& manifest, const SyncOptions& options,
+           HttpClient& client, std::string baseUrl, SyncProgress& progress, HashCache& cache,
+           SyncResult& result)
+      : cancel(cancel), manifest(manifest), options(options), client(client), baseUrl(std::move(baseUrl)),
+        progress(progress), cache(cache), result(result) {}
+  ApplyJob(const ApplyJob&) = delete;
+  ApplyJob& operator=(const ApplyJob&) = delete;
+
+  const std::atomic<bool>& cancel;
+  std::atomic<uint32_t> nextIndex{0};
+  // Indexes into manifest.files, largest first (SortLargestFirst).
+  std::vector<size_t> workList;
+  const Manifest& manifest;
+  const SyncOptions& options;
+  HttpClient& client;
+  std::string baseUrl;  // ends with '/'
+  SyncProgress& progress;
+  HashCache& cache;
+
+  std::mutex resultLock;
+  SyncResult& result;
+  bool launchExeUpdated = false;
+  bool launchExeBlocked = false;
+};
+
+// Orders indexes of manifest.files by size, largest first, so the longest
+// transfers start at once.
+void SortLargestFirst(std::vector<size_t>& workList, const Manifest& manifest);
+
+// The workers for `requested` threads and `files` files: 1..16, never more
+// than there are files (at least 1).
+int32_t DownloadThreadCount(int32_t requested, size_t files);
+
+// How one taken file ended, as the worker records it.
+struct ApplyOutcome {
+  bool ok = false;
+  uint64_t bytes = 0;        // received, when ok
+  std::wstring error;        // the reason, when not ok
+  std::wstring movedAside;   // the old file's new name, when it was held open
+};
+
+// True when a failure text reads like a virus scanner's block.
+bool LooksLikeScannerBlock(const std::wstring& error);
+
+// Records one file's outcome in the job's result under its lock, with its log
+// line. Failures while the run is cancelled are not recorded.
+void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutcome& outcome);
+
+// The loop of one pool thread: takes files until the list is done or the run is
+// cancelled (a worker finishes its current file first).
+void ApplyWorker(ApplyJob& job);
+
+// Starts DownloadThreadCount(options.downloadThreads, workList size) workers
+// and waits for all of them. False with `error` when a thread could not be
+// started; the ones that did start have finished the list by then.
+bool RunDownloadPool(ApplyJob& job, std::wstring& error);
+
+}  // namespace dl
