@@ -11,18 +11,6 @@
 
 namespace dl {
 
-LogFile::~LogFile() { Close(); }
-
-LogFile::LogFile(LogFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
 bool LogFile::Create(const std::wstring& path, uint32_t* error) {
   Close();
   const int fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
@@ -49,7 +37,5 @@ void LogFile::Append(const void* data, size_t length) {
 void LogFile::Close() {
   if (IsOpen()) close(static_cast<int>(std::exchange(handle_, -1)));
 }
-
-bool LogFile::IsOpen() const { return handle_ != -1; }
 
 }  // namespace dl

@@ -11,18 +11,6 @@ HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
 }  // namespace
 
-LogFile::~LogFile() { Close(); }
-
-LogFile::LogFile(LogFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
 bool LogFile::Create(const std::wstring& path, uint32_t* error) {
   Close();
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -50,7 +38,5 @@ void LogFile::Append(const void* data, size_t length) {
 void LogFile::Close() {
   if (IsOpen()) CloseHandle(AsHandle(std::exchange(handle_, -1)));
 }
-
-bool LogFile::IsOpen() const { return handle_ != -1; }
 
 }  // namespace dl
