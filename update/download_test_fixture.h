@@ -34,7 +34,7 @@ inline ManifestFile EntryFor(std::string_view path, std::string_view content) {
 inline std::string UniqueServerFolder() {
   const std::string path = FaultPath("", "x");  // "/__fault/id=<unique>/x"
   const size_t start = path.find('=') + 1;
-  return "u" + path.substr(start, path.rfind('/') - start);
+  return std::string("u").append(path, start, path.rfind('/') - start);
 }
 
 // The texts of the log's lines, without their time stamps.

@@ -20,7 +20,7 @@ class HttpClient;
 // old one is launcherPath + ".old", or ".<ticks>.old" when that name is held)
 // and the cache knows its size, time and digest. False with `error`: the
 // running executable is under its own name again; the ".part" file is left
-// only after a cancellation.
+// only when the run was cancelled after the download.
 bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
                     const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
                     HashCache& cache, std::wstring& error);
