@@ -31,6 +31,7 @@
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "update/hash_cache.h"
+#include "update/hash_file.h"
 #include "update/manifest.h"
 #include "update/scan.h"
 #include "update/scan_item.h"
@@ -262,6 +263,35 @@ double TimeOpensslPair(const Release& release, int repeats) {
   return best;
 }
 
+// For scale: the per-core speeds behind the two sides (HashFile on this thread
+// alone, one openssl process over every file).
+double TimeHashFileLoop(const Release& release, int repeats) {
+  const std::vector<dl::ScanItem> items = ItemsOf(release);
+  double best = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = Clock::now();
+    for (const dl::ScanItem& item : items) {
+      if (!dl::HashFile(item.fullPath).ok) return 0;
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+double TimeOpensslOne(const Release& release, int repeats) {
+  std::vector<std::string> all;
+  for (const dl::ManifestFile& file : release.manifest.files) all.push_back((release.root / file.path).string());
+  double best = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = Clock::now();
+    if (!WaitOk(SpawnOpenssl(all))) return 0;
+    const double seconds = Seconds(Clock::now() - start);
+    if (best == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
 double MegabytesPerSecond(uint64_t bytes, double seconds) { return seconds > 0 ? bytes / 1e6 / seconds : 0; }
 
 bool Prepare(Release& release, dl::HashCache& cache) {
@@ -324,6 +354,10 @@ bool ReportRepairHashing(const Release& release, dl::HashCache& cache, double ta
   const double ratio = openssl / ours;
   std::printf("  ratio ours/openssl: %.2fx (target at least %.1fx: %s)\n", ratio, target,
               ratio >= target ? "met" : "NOT met");
+  const double oneThread = TimeHashFileLoop(release, kHashRepeats);
+  const double oneProcess = TimeOpensslOne(release, kHashRepeats);
+  std::printf("  for scale, one core each: HashFile loop %.1f MB/s, one openssl process %.1f MB/s\n",
+              MegabytesPerSecond(release.bytes, oneThread), MegabytesPerSecond(release.bytes, oneProcess));
   return true;
 }
 
@@ -337,6 +371,9 @@ int main() {
   const uint64_t largeBytes = static_cast<uint64_t>(1500e6 * scale);
   std::printf("scan_bench: scale %g, %u hashing threads (automatic), MB = 10^6 bytes\n", scale,
               static_cast<unsigned>(dl::HashThreadCount(0, std::thread::hardware_concurrency(), 1000)));
+  // Both sides share the cores with whatever else runs; the ratios only mean much on an idle machine.
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) std::printf("load average at start: %.2f\n", load[0]);
 
   Release small{"small", dir / ("small-" + std::to_string(smallFiles) + "-" + std::to_string(smallBytes)),
                 SmallRelease(smallFiles, smallBytes)};
