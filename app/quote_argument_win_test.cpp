@@ -11,19 +11,10 @@
 #include <vector>
 
 #include "base/unicode.h"
+#include "tests/support/command_line_split.h"
 
 namespace dl {
 namespace {
-
-std::vector<std::wstring> Split(const std::wstring& commandLine) {
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(commandLine.c_str(), &count);
-  std::vector<std::wstring> args;
-  if (argv == nullptr) return args;
-  args.assign(argv, argv + count);
-  LocalFree(argv);
-  return args;
-}
 
 TEST(QuoteArgumentWinTest, RoundTripsThroughCommandLineToArgvW) {
   const std::vector<std::wstring> hard = {
@@ -60,7 +51,7 @@ TEST(QuoteArgumentWinTest, RoundTripsThroughCommandLineToArgvW) {
   // Each argument alone first, so a bad row is named by itself.
   for (const std::wstring& arg : hard) {
     SCOPED_TRACE("[" + ToUtf8(arg) + "] written as [" + ToUtf8(QuoteArgument(arg)) + "]");
-    const std::vector<std::wstring> one = Split(L"prog.exe " + QuoteArgument(arg));
+    const std::vector<std::wstring> one = SplitCommandLineLikeWindows(L"prog.exe " + QuoteArgument(arg));
     ASSERT_GE(one.size(), 1u);
     EXPECT_EQ(std::vector<std::wstring>(one.begin() + 1, one.end()), std::vector<std::wstring>{arg});
   }
@@ -68,7 +59,7 @@ TEST(QuoteArgumentWinTest, RoundTripsThroughCommandLineToArgvW) {
   // Then all of them on one line, as a relaunch writes them.
   std::wstring commandLine = L"prog.exe";
   for (const std::wstring& arg : hard) commandLine += L" " + QuoteArgument(arg);
-  const std::vector<std::wstring> split = Split(commandLine);
+  const std::vector<std::wstring> split = SplitCommandLineLikeWindows(commandLine);
   ASSERT_EQ(split.size(), hard.size() + 1) << ToUtf8(commandLine);
   EXPECT_EQ(split[0], L"prog.exe");
   for (size_t i = 0; i < hard.size(); ++i) {

@@ -13,22 +13,13 @@
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/unicode.h"
+#include "tests/support/command_line_split.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
 namespace {
-
-std::vector<std::wstring> SplitCommandLine(const std::wstring& commandLine) {
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(commandLine.c_str(), &count);
-  std::vector<std::wstring> args;
-  if (argv == nullptr) return args;
-  args.assign(argv, argv + count);
-  LocalFree(argv);
-  return args;
-}
 
 TEST(RelaunchWinTest, TheSystemSplitsTheCommandLineIntoTheArgumentList) {
   const std::wstring exe = L"C:\\Program Files\\Oyun Klasörü\\Launcher.exe";
@@ -45,7 +36,7 @@ TEST(RelaunchWinTest, TheSystemSplitsTheCommandLineIntoTheArgumentList) {
       options.forwardedArgs = forwarded;
       const std::wstring commandLine = RelaunchCommandLine(exe, options, extra);
       SCOPED_TRACE(ToUtf8(commandLine));
-      EXPECT_EQ(SplitCommandLine(commandLine), RelaunchArguments(exe, options, extra));
+      EXPECT_EQ(SplitCommandLineLikeWindows(commandLine), RelaunchArguments(exe, options, extra));
     }
   }
 }
