@@ -27,6 +27,14 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
 // Deletes one file (not a folder).
 bool DeleteFileAt(const std::wstring& path, uint32_t* error = nullptr);
 
+// Deletes an empty folder; one that still holds anything fails (145). Callers
+// skip links: Windows would delete a folder link itself, Linux refuses it.
+bool DeleteEmptyFolder(const std::wstring& path, uint32_t* error = nullptr);
+
+// Opens an existing file for reading, with read, write and delete sharing, and
+// closes it at once: whether the system (or a virus scanner) lets it be read.
+bool ProbeOpenForRead(const std::wstring& path, uint32_t* error = nullptr);
+
 // Makes a file writable again: clears the read-only attribute on Windows, adds
 // the owner's write permission on Linux. True when nothing was left to clear.
 bool ClearReadOnly(const std::wstring& path, uint32_t* error = nullptr);

@@ -97,6 +97,22 @@ bool DeleteFileAt(const std::wstring& path, uint32_t* error) {
   return Fail(error, errno);
 }
 
+bool DeleteEmptyFolder(const std::wstring& path, uint32_t* error) {
+  const std::string name = ToUtf8(path);
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) return Fail(error, errno);
+  if (!S_ISDIR(st.st_mode)) return Fail(error, ENOTDIR);
+  if (::rmdir(name.c_str()) == 0) return true;
+  return Fail(error, errno);
+}
+
+bool ProbeOpenForRead(const std::wstring& path, uint32_t* error) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, errno);
+  ::close(fd);
+  return true;
+}
+
 bool ClearReadOnly(const std::wstring& path, uint32_t* error) {
   const std::string name = ToUtf8(path);
   struct stat st;

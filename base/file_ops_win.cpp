@@ -30,6 +30,19 @@ bool DeleteFileAt(const std::wstring& path, uint32_t* error) {
   return Fail(error);
 }
 
+bool DeleteEmptyFolder(const std::wstring& path, uint32_t* error) {
+  if (RemoveDirectoryW(path.c_str())) return true;
+  return Fail(error);
+}
+
+bool ProbeOpenForRead(const std::wstring& path, uint32_t* error) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(error);
+  CloseHandle(file);
+  return true;
+}
+
 bool ClearReadOnly(const std::wstring& path, uint32_t* error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(error);

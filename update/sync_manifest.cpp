@@ -1,0 +1,119 @@
+#include "update/sync_manifest.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/unicode.h"
+#include "net/http_client.h"
+#include "update/check_signature.h"
+#include "update/signature_guard.h"
+
+namespace dl {
+namespace {
+
+constexpr int kSignatureAttempts = 3;
+constexpr int kPauseSteps = 30;  // 1.5 s between attempts
+constexpr auto kPauseStep = std::chrono::milliseconds(50);
+
+bool CheckingSignatures(const SyncOptions& options) {
+  if (options.signaturePolicy == 0 || options.trustedKeys == nullptr) return false;
+  for (int32_t i = 0; i < options.trustedKeyCount; ++i)
+    if (options.trustedKeys[i].keyName != nullptr && options.trustedKeys[i].keyName[0] != '\0') return true;
+  return false;
+}
+
+// False when the cancel flag was seen during the pause.
+bool PauseBeforeRetry(const SyncRun& run) {
+  for (int step = 0; step < kPauseSteps; ++step) {
+    if (run.Cancelled()) return false;
+    std::this_thread::sleep_for(kPauseStep);
+  }
+  return !run.Cancelled();
+}
+
+void Store(const std::wstring& path, const std::string& bytes) { WriteFileAtomic(path, bytes.data(), bytes.size()); }
+
+}  // namespace
+
+std::wstring StoredManifestPath(const std::wstring& dataDir) {
+  return dataDir + kNativeSeparator + L"manifest.json";
+}
+
+ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
+  const SyncOptions& options = run.options;
+  ManifestFetch fetch;
+  const bool checking = CheckingSignatures(options);
+  bool seen = false;
+  bool required = false;
+  if (checking) {
+    seen = GuardFileExists(options.dataDir);
+    required = options.signaturePolicy == 2 || seen;
+  } else {
+    run.result.signatureStatus = L"kapalı";
+  }
+
+  std::string body;
+  HttpResult got = client.GetToMemory(options.manifestUrl, body, kMaxManifestBytes, &run.cancel);
+  for (int attempt = 1;; ++attempt) {
+    if (got.cancelled) {
+      fetch.state = ManifestFetch::Cancelled;
+      return fetch;
+    }
+    if (!got.ok) {
+      fetch.lastError = got.message;
+      return fetch;
+    }
+    Manifest manifest;
+    std::string parseError;
+    if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
+      fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+      return fetch;
+    }
+    if (!checking) {
+      Store(StoredManifestPath(options.dataDir), body);
+      fetch.state = ManifestFetch::Accepted;
+      fetch.manifest = std::move(manifest);
+      return fetch;
+    }
+
+    std::string signature;
+    std::wstring status;
+    const int code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
+    if (code == kSignatureCheckCancelled) {
+      fetch.state = ManifestFetch::Cancelled;
+      return fetch;
+    }
+    run.result.signatureStatus = status;
+    if (code == kSignatureCheckVerified || code == kSignatureCheckUnsignedAccepted) {
+      run.Log(L"Manifest imzası: " + status);
+      Store(StoredManifestPath(options.dataDir), body);
+      if (code == kSignatureCheckUnsignedAccepted) {
+        run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
+      } else {
+        Store(StoredManifestPath(options.dataDir) + L".sig", signature);
+        if (!seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
+      }
+      fetch.state = ManifestFetch::Accepted;
+      fetch.manifest = std::move(manifest);
+      return fetch;
+    }
+
+    run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + status);
+    if (attempt == kSignatureAttempts) {
+      run.result.signatureFailed = true;
+      fetch.lastError = L"imza doğrulanamadı — " + status;
+      run.Log(L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
+              L"(hiçbir dosya indirilmez / silinmez).");
+      return fetch;
+    }
+    if (!PauseBeforeRetry(run)) {
+      fetch.state = ManifestFetch::Cancelled;
+      return fetch;
+    }
+    got = client.GetToMemory(options.manifestUrl, body, kMaxManifestBytes, &run.cancel);
+  }
+}
+
+}  // namespace dl

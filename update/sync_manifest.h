@@ -1,0 +1,33 @@
+// The first half of a synchronisation run: fetching manifest.json, parsing it
+// and proving it genuine with its signature (up to three attempts), and storing
+// the accepted bytes in the data folder. Sync thread only.
+#pragma once
+
+#include <string>
+
+#include "update/manifest.h"
+#include "update/sync_state.h"
+
+namespace dl {
+
+class HttpClient;
+
+// Largest manifest body fetched.
+inline constexpr uint64_t kMaxManifestBytes = 64ull * 1024 * 1024;
+
+struct ManifestFetch {
+  enum State { Accepted, Unusable, Cancelled };
+  State state = Unusable;
+  Manifest manifest;      // when Accepted
+  std::wstring lastError;  // when Unusable: why the server's manifest cannot be used
+};
+
+// Sets the run's signatureStatus and signatureFailed. Accepted: the manifest was
+// verified (or checking is off, or an unsigned one was tolerated) and its exact
+// bytes are stored as the local copy; nothing else is written otherwise.
+ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client);
+
+// dataDir + separator + "manifest.json": the last accepted manifest.
+std::wstring StoredManifestPath(const std::wstring& dataDir);
+
+}  // namespace dl

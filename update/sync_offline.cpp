@@ -1,0 +1,62 @@
+#include "update/sync_stages.h"
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/unicode.h"
+#include "game/running_clients.h"
+#include "update/scan.h"
+#include "update/sync_manifest.h"
+#include "update/sync_summary.h"
+
+namespace dl {
+void AdoptManifest(SyncRun& run, const Manifest& manifest) {
+  run.result.manifestLoaded = true;
+  run.result.launchExe = manifest.launchExe;
+  run.result.launchArgs = manifest.launchArgs;
+  run.result.launchDir = manifest.launchDir;
+  run.result.manifestFileCount = static_cast<int32_t>(manifest.files.size());
+}
+
+void NoteRunningClients(SyncRun& run) {
+  run.result.runningClients = FindRunningClients(run.options.root, run.options.launcherPath);
+  for (const std::wstring& client : run.result.runningClients) run.Log(L"Açık program (engel değil): " + client);
+}
+
+SyncResult RunOffline(SyncRun& run, const std::wstring& lastError) {
+  run.Log(L"Manifest alınamadı: " + lastError);
+  const bool signatureFailed = run.result.signatureFailed;
+  std::string body;
+  Manifest manifest;
+  std::string parseError;
+  if (!ReadWholeFile(StoredManifestPath(run.options.dataDir), body) ||
+      !ParseManifest(body.data(), body.size(), manifest, parseError)) {
+    return FinishSyncResult(run, SyncOutcome::Offline,
+                            signatureFailed ? L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı."
+                                            : L"Sunucuya ulaşılamadı: " + lastError);
+  }
+
+  AdoptManifest(run, manifest);
+  NoteRunningClients(run);
+  run.progress.phase.store(SyncProgress::Checking);
+  run.progress.SetStatus(L"Dosyalar denetleniyor (çevrimdışı)…");
+  const ScanResult scan = ScanInstallation(run.options, manifest, run.cache, run.progress, run.cancel);
+  if (scan.cancelled) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
+  run.SaveCache();
+  run.result.preservedCount = static_cast<int32_t>(scan.preservedCount);
+  run.result.rehashedCount = static_cast<int32_t>(scan.rehashedCount);
+
+  if (!scan.toFetch.empty()) {
+    for (uint32_t index : scan.toFetch) run.result.failedPaths.push_back(manifest.files[index].path);
+    const wchar_t* text = signatureFailed
+                              ? L"Güncelleme doğrulanamadı (imza tutmadı) ve %zu dosya eksik ya da farklı."
+                              : L"Sunucuya ulaşılamadı ve %zu dosya eksik ya da farklı.";
+    return FinishSyncResult(run, SyncOutcome::Offline, FormatText(text, scan.toFetch.size()));
+  }
+  run.result.offlineVerified = true;
+  return FinishSyncResult(run, SyncOutcome::Offline,
+                          signatureFailed ? L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı. "
+                                            L"Dosyalar son doğrulanan hâle göre doğru."
+                                          : L"Sunucuya ulaşılamadı; dosyalar son bilinen hâle göre doğru.");
+}
+
+}  // namespace dl

@@ -1,0 +1,222 @@
+#include "update/sync_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <unordered_set>
+
+#include "base/disk_space.h"
+#include "base/error.h"
+#include "base/file_ops.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "net/http_client.h"
+#include "net/url.h"
+#include "update/apply_pool.h"
+#include "update/moved_aside.h"
+#include "update/scan.h"
+#include "update/sync_cleanup.h"
+#include "update/sync_manifest.h"
+#include "update/sync_stages.h"
+#include "update/sync_summary.h"
+#include "update/update_launcher.h"
+
+namespace dl {
+namespace {
+
+constexpr uint64_t kFreeSpaceMargin = 64ull * 1024 * 1024;
+constexpr auto kFreshExecutablePause = std::chrono::milliseconds(1500);
+
+// Where the release's files lie: the manifest's baseUrl read against the
+// manifest's own address, as a folder.
+std::string ContentBaseUrl(const std::string& manifestUrl, const Manifest& manifest) {
+  std::string base = ResolveUrl(manifestUrl, manifest.baseUrl);
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base;
+}
+
+uint64_t TotalSize(const Manifest& manifest) {
+  uint64_t total = 0;
+  for (const ManifestFile& file : manifest.files) total += static_cast<uint64_t>(file.size);
+  return total;
+}
+
+void CountFailed(SyncRun& run, const std::string& path) {
+  ++run.result.failedCount;
+  run.result.failedPaths.push_back(path);
+}
+
+// The self-update. True when the run must end here with Restart.
+bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUrl, const ManifestFile& entry) {
+  if (!run.options.allowSelfUpdate) {
+    run.Log(L"HATA: yeniden başlatmadan sonra da launcher manifestle tutmuyor.");
+    CountFailed(run, entry.path);
+    return false;
+  }
+  run.progress.phase.store(SyncProgress::UpdatingLauncher);
+  run.progress.SetStatus(L"Launcher güncelleniyor…");
+  run.progress.downloadBytesTotal.store(static_cast<uint64_t>(entry.size));
+  run.progress.downloadFilesTotal.store(1);
+  std::wstring error;
+  if (UpdateLauncher(client, baseUrl, entry, run.options, run.progress, run.cancel, run.cache, error)) {
+    run.SaveCache();
+    run.result.downloadedCount = 1;
+    run.result.downloadedBytes = static_cast<uint64_t>(entry.size);
+    run.Log(L"Launcher güncellendi: " + ToUtf16(entry.path));
+    return true;
+  }
+  run.Log(L"HATA: launcher güncellenemedi: " + error);
+  CountFailed(run, entry.path);
+  if (error.rfind(L"KULLANIMDA", 0) == 0 && !run.result.hasFirstInUse) {
+    run.result.hasFirstInUse = true;
+    run.result.firstInUsePath = entry.path;
+  }
+  return false;
+}
+
+struct DownloadPhase {
+  bool ran = false;
+  bool launchExeUpdated = false;
+  bool launchExeBlocked = false;
+};
+
+// Runs the download pool over `workList`; false when the volume lacks room
+// (the run has then been finished with Error in `finished`).
+bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl, const Manifest& manifest,
+                   std::vector<size_t> workList, DownloadPhase& phase, SyncResult& finished) {
+  uint64_t needed = 0;
+  for (size_t index : workList) needed += static_cast<uint64_t>(manifest.files[index].size);
+  uint64_t freeBytes = 0;
+  if (FreeBytesForUser(run.options.root, freeBytes) && freeBytes < needed + kFreeSpaceMargin) {
+    finished = FinishSyncResult(run, SyncOutcome::Error,
+                                L"Diskte yeterli yer yok: gerekli " + FormatBytes(needed) + L", boş " +
+                                    FormatBytes(freeBytes) + L".");
+    return false;
+  }
+  SortLargestFirst(workList, manifest);
+  SyncProgress& progress = run.progress;
+  progress.downloadBytesDone.store(0);
+  progress.downloadFilesDone.store(0);
+  progress.downloadBytesTotal.store(needed);
+  progress.downloadFilesTotal.store(static_cast<int32_t>(workList.size()));
+  progress.phase.store(SyncProgress::Downloading);
+  progress.SetStatus(L"İndiriliyor…");
+  run.Log(FormatText(L"İndirme: %zu dosya, %s", workList.size(), FormatBytes(needed).c_str()));
+
+  ApplyJob job(run.cancel, manifest, run.options, client, baseUrl, run.progress, run.cache, run.result);
+  job.workList = std::move(workList);
+  std::wstring error;
+  if (!RunDownloadPool(job, error)) {
+    // Started workers finish the list; when none started, nothing was fetched.
+    run.Log(L"HATA: " + error);
+    const size_t taken = std::min<size_t>(job.nextIndex.load(), job.workList.size());
+    for (size_t i = taken; i < job.workList.size(); ++i) CountFailed(run, manifest.files[job.workList[i]].path);
+  }
+  phase.ran = true;
+  phase.launchExeUpdated = job.launchExeUpdated;
+  phase.launchExeBlocked = job.launchExeBlocked;
+  return true;
+}
+
+bool LaunchExeBlocked(const SyncRun& run, const std::string& launchExe, const DownloadPhase& downloads) {
+  if (downloads.launchExeBlocked) return true;
+  const std::string key = PathKey(launchExe);
+  for (const std::string& failed : run.result.failedPaths)
+    if (PathKey(failed) == key) return false;
+  if (downloads.launchExeUpdated) std::this_thread::sleep_for(kFreshExecutablePause);
+  uint32_t code = 0;
+  if (ProbeOpenForRead(JoinPath(run.options.root, launchExe), &code)) return false;
+  return code == kErrorFileNotFound || code == kErrorPathNotFound || code == 225 || code == 226;
+}
+
+SyncResult Synchronise(SyncRun& run) {
+  const SyncOptions& options = run.options;
+  CreateDirectories(options.dataDir);
+  run.cache.Load(CachePath(options.dataDir));
+  CleanMovedAside(options);
+
+  run.progress.phase.store(SyncProgress::Connecting);
+  run.progress.SetStatus(L"Sunucuya bağlanılıyor…");
+  run.Log(L"Kök: " + options.root);
+  run.Log(L"Manifest: " + ToUtf16(options.manifestUrl) + (options.repair ? L"  (ONAR: tam tarama)" : L""));
+
+  HttpClient client;
+  ManifestFetch fetch = FetchAcceptedManifest(run, client);
+  if (fetch.state == ManifestFetch::Cancelled) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
+  if (fetch.state == ManifestFetch::Unusable) return RunOffline(run, fetch.lastError);
+  const Manifest& manifest = fetch.manifest;
+
+  AdoptManifest(run, manifest);
+  run.Log(FormatText(L"Manifest: %zu dosya, %s (üretim %s)", manifest.files.size(),
+                     FormatBytes(TotalSize(manifest)).c_str(), ToUtf16(manifest.generatedAtUtc).c_str()));
+  NoteRunningClients(run);
+
+  run.progress.phase.store(SyncProgress::Checking);
+  run.progress.SetStatus(options.repair ? L"Onarım: bütün dosyalar denetleniyor…" : L"Dosyalar denetleniyor…");
+  const ScanResult scan = ScanInstallation(options, manifest, run.cache, run.progress, run.cancel);
+  if (scan.cancelled) {
+    run.SaveCache();
+    return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
+  }
+  run.result.preservedCount = static_cast<int32_t>(scan.preservedCount);
+  run.result.rehashedCount = static_cast<int32_t>(scan.rehashedCount);
+  run.Log(FormatText(L"Tarama: %zu dosya, %d yeniden hashlendi, %zu indirilecek, %d yerel ayar korunuyor",
+                     manifest.files.size(), run.result.rehashedCount, scan.toFetch.size(),
+                     run.result.preservedCount));
+
+  const std::string baseUrl = ContentBaseUrl(options.manifestUrl, manifest);
+  std::vector<size_t> workList(scan.toFetch.begin(), scan.toFetch.end());
+  const auto launcherEntry = std::find(workList.begin(), workList.end(), static_cast<size_t>(scan.launcherIndex));
+  if (scan.launcherIndex >= 0 && launcherEntry != workList.end()) {
+    workList.erase(launcherEntry);
+    if (ReplaceLauncher(run, client, baseUrl, manifest.files[static_cast<size_t>(scan.launcherIndex)]))
+      return FinishSyncResult(run, SyncOutcome::Restart, L"Launcher güncellendi; yeniden başlatılıyor…");
+  }
+
+  DownloadPhase downloads;
+  if (!workList.empty()) {
+    SyncResult finished;
+    if (!DownloadFiles(run, client, baseUrl, manifest, std::move(workList), downloads, finished)) return finished;
+  }
+
+  if (!run.Cancelled()) CleanUpInstallation(run, manifest);
+
+  std::unordered_set<std::string> keys;
+  for (const ManifestFile& file : manifest.files) keys.insert(PathKey(file.path));
+  run.cache.Prune(keys);
+  run.SaveCache();
+  AppendMovedAside(options, run.result.movedAside);
+
+  if (run.Cancelled()) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
+
+  if (!manifest.launchExe.empty() && LaunchExeBlocked(run, manifest.launchExe, downloads)) {
+    run.result.gameExeBlocked = true;
+    run.Log(L"OYUN EXE ENGELLENDI: " + ToUtf16(manifest.launchExe) + L" yok ya da açılamıyor (virüs tarayıcısı)");
+    // The message names this release's game executable.
+    return FinishSyncResult(run, SyncOutcome::Error,
+                            L"Oyun dosyası (" + FileNamePart(ToUtf16(manifest.launchExe)) +
+                                L") Windows Defender tarafından engellendi. Defender'da izin verin ya da yeniden "
+                                L"deneyin.");
+  }
+
+  const FinalMessage final = ComposeFinalMessage(run.result);
+  return FinishSyncResult(run, final.outcome, final.message);
+}
+
+}  // namespace
+
+SyncResult RunSync(const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel) {
+  SyncRun run(options, progress, cancel);
+  try {
+    return Synchronise(run);
+  } catch (const std::exception&) {
+    // Out of memory or no thread to start: the caller still gets a finished run.
+    return FinishSyncResult(run, SyncOutcome::Error, L"Eşleme beklenmedik bir hata yüzünden durdu.");
+  }
+}
+
+}  // namespace dl
