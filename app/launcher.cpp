@@ -1,10 +1,55 @@
 #include "app/launcher.h"
 
+#include "app/command_line.h"
+#include "app/relaunch.h"
+#include "app/settings.h"
+#include "app/silent_mode.h"
+#include "app/single_instance.h"
+#include "base/console.h"
+#include "base/files.h"
+
 namespace dl {
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitRootUnavailable = 4;
+constexpr int kExitOtherLauncher = 5;
+
+// Modes of later builds answer plainly instead of doing nothing.
+int NotYetAvailable(const wchar_t* what, int exitCode) {
+  WriteStderr(std::wstring(L"HATA: ") + what + L" bu sürümde henüz yok.");
+  return exitCode;
+}
+
+bool EnsureRoot(const std::wstring& root) {
+  if (StatFile(root).isDirectory) return true;
+  return CreateDirectories(root) && StatFile(root).isDirectory;
+}
+
+int RunInstallationMode(const CommandLineOptions& options, const LauncherSettings& settings) {
+  DeleteLeftover(options.updated);
+  if (!EnsureRoot(settings.root)) {
+    if (options.silent) WriteStderr(L"HATA: kök klasör yok ve oluşturulamadı: " + settings.root);
+    return kExitRootUnavailable;
+  }
+  NamedLock instanceLock = AcquireInstanceMutex(settings.root);
+  if (!instanceLock.held()) {
+    if (options.silent) WriteStderr(L"Bu klasörde başka bir launcher zaten çalışıyor.");
+    return kExitOtherLauncher;
+  }
+  if (options.silent) return RunSilent(options, settings, instanceLock);
+  return NotYetAvailable(L"pencere kipi (yalnızca --sessiz çalışır)", kExitRootUnavailable);
+}
+
+}  // namespace
 
 int RunLauncher() {
-  // The run modes arrive with the synchronisation run.
-  return 1;
+  const CommandLineOptions options = ParseCommandLine();
+  const LauncherSettings settings = LoadSettings(ResolveRoot(options.root), options.serverUrl);
+  if (!options.previewOutput.empty()) return NotYetAvailable(L"tema önizlemesi (--onizleme)", kExitError);
+  if (!options.eventProbeApp.empty()) return NotYetAvailable(L"olay günlüğü araması (--hata-olay-ara)", kExitError);
+  if (options.crashJob) return NotYetAvailable(L"çökme işleme (--hata-isle)", kExitError);
+  return RunInstallationMode(options, settings);
 }
 
 }  // namespace dl

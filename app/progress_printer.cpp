@@ -1,0 +1,63 @@
+#include "app/progress_printer.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "base/console.h"
+#include "base/format.h"
+#include "base/text.h"
+
+namespace dl {
+namespace {
+
+constexpr auto kPass = std::chrono::milliseconds(100);
+constexpr int kPassesPerLine = 20;
+
+}  // namespace
+
+std::wstring ProgressLine(const SyncProgress& progress) {
+  switch (progress.phase.load()) {
+    case SyncProgress::Checking: {
+      const uint64_t total = progress.scanBytesTotal.load();
+      if (total == 0) return {};
+      return FormatText(L"  [tarama] %d / %d dosya, %s / %s", progress.scanFilesDone.load(),
+                        progress.scanFilesTotal.load(), FormatBytes(progress.scanBytesDone.load()).c_str(),
+                        FormatBytes(total).c_str());
+    }
+    case SyncProgress::UpdatingLauncher:
+    case SyncProgress::Downloading:
+      return FormatText(L"  [indirme] %d / %d dosya, %s / %s", progress.downloadFilesDone.load(),
+                        progress.downloadFilesTotal.load(), FormatBytes(progress.downloadBytesDone.load()).c_str(),
+                        FormatBytes(progress.downloadBytesTotal.load()).c_str());
+    default:
+      return {};
+  }
+}
+
+bool ProgressPrinter::Start() {
+  stop_.store(false);
+  try {
+    thread_ = std::thread(&ProgressPrinter::Loop, this);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void ProgressPrinter::Stop() {
+  stop_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+void ProgressPrinter::Loop() {
+  auto next = std::chrono::steady_clock::now();
+  for (int pass = 1; !stop_.load(); ++pass) {
+    next += kPass;
+    std::this_thread::sleep_until(next);
+    if (pass % kPassesPerLine != 0) continue;
+    const std::wstring line = ProgressLine(progress_);
+    if (!line.empty()) WriteStdout(line);
+  }
+}
+
+}  // namespace dl
