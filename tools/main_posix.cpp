@@ -1,0 +1,3 @@
+#include "tools/publisher.h"
+
+int main() { return dl::RunPublisher(); }

@@ -1,0 +1,3 @@
+#include "tools/publisher.h"
+
+int wmain() { return dl::RunPublisher(); }

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/unicode.h"
+#include "tests/support/temp_folder.h"
+#include "tools/publisher.h"
+#include "tools/publisher_usage.h"
+
+namespace dl {
+namespace {
+
+class PublisherTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+
+  int Run(const std::vector<std::string>& args) {
+    out_.clear();
+    err_.clear();
+    const PublisherOutput output{[&](const std::string& line) { out_ += line + "\n"; },
+                                 [&](const std::string& line) { err_ += line + "\n"; }};
+    return RunPublisherCommand(args, output);
+  }
+
+  std::string At(const std::string& relative) const { return ToUtf8(temp_.Join(relative)); }
+
+  void Put(const std::string& relative, const std::string& content) {
+    const std::wstring path = temp_.Join(relative);
+    ASSERT_TRUE(EnsureParentDirectory(path)) << relative;
+    ASSERT_TRUE(WriteFileAtomic(path, content.data(), content.size())) << relative;
+  }
+
+  TempFolder temp_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(PublisherTest, KeyManifestSignAndVerifyWorkTogether) {
+  ASSERT_EQ(Run({"anahtar", At("k.pem")}), kPublisherOk) << err_;
+  const std::string publicHex = out_.substr(0, 64);
+  EXPECT_EQ(out_.substr(64, 1), "\n");
+  EXPECT_NE(out_.find("cmake ... -DDL_RELEASE_PUBLIC_KEY=" + publicHex + "\n"), std::string::npos) << out_;
+  std::string pem;
+  ASSERT_TRUE(ReadWholeFile(temp_.Join("k.pem"), pem));
+  const std::string body = pem.substr(28, 64);
+  EXPECT_EQ(out_.find(body), std::string::npos) << "the private key was printed";
+  EXPECT_EQ(err_.find(body), std::string::npos) << "the private key was printed";
+
+  ASSERT_EQ(Run({"genel-anahtar", At("k.pem")}), kPublisherOk) << err_;
+  EXPECT_EQ(out_.substr(0, 65), publicHex + "\n");
+
+  Put("yayin/files/Duskmere.exe", "oyun");
+  Put("yayin/files/Option.ini", "ayar");
+  ASSERT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--bir-kez", "Option.ini",
+                 "--uretim=2026-12-01T10:00:00Z", "--fazlalari-sil"}),
+            kPublisherOk)
+      << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(out_, "manifest yazıldı: " + At("yayin/manifest.json") +
+                      " (2 dosya, 8 B, 1 bir-kez, 0 kaldırılacak; üretim 2026-12-01T10:00:00Z)\n");
+
+  ASSERT_EQ(Run({"imzala", At("yayin/manifest.json"), At("k.pem")}), kPublisherOk) << err_;
+  EXPECT_TRUE(StatFile(temp_.Join("yayin/manifest.json.sig")).exists);
+
+  ASSERT_EQ(Run({"dogrula", At("yayin"), "--anahtar", publicHex}), kPublisherOk) << err_;
+  EXPECT_EQ(out_.rfind("YAYIN DOĞRU: imza geçerli", 0), 0u) << out_;
+
+  Put("yayin/files/Option.ini", "AYAR");
+  EXPECT_EQ(Run({"dogrula", At("yayin"), "--anahtar", publicHex}), kPublisherFailed);
+  EXPECT_EQ(err_, "içerik farklı (SHA-256 tutmuyor): Option.ini\n");
+  EXPECT_EQ(out_.rfind("YAYIN HATALI (1 sorun)", 0), 0u) << out_;
+}
+
+TEST_F(PublisherTest, UsageErrorsExitWithTwoAndShowTheUsageOnStandardError) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+    std::string usageStart;
+  } rows[] = {
+      {{}, "dmyayin: komut eksik", "dmyayin: yayın aracı"},
+      {{"yayinla"}, "dmyayin: bilinmeyen komut: yayinla", "dmyayin: yayın aracı"},
+      {{"--surum"}, "dmyayin: bilinmeyen seçenek: --surum", "dmyayin: yayın aracı"},
+      {{"manifest", "a", "b", "--hizli"}, "dmyayin: bilinmeyen seçenek: --hizli", "dmyayin manifest "},
+      {{"manifest", "a"}, "dmyayin: eksik argüman", "dmyayin manifest "},
+      {{"manifest", "a", "b", "--calistir"}, "dmyayin: --calistir bir değer ister", "dmyayin manifest "},
+      {{"manifest", "a", "b", "--fazlalari-sil=evet"}, "dmyayin: --fazlalari-sil değer almaz", "dmyayin manifest "},
+      {{"imzala", "m", "k", "s", "fazla"}, "dmyayin: fazla argüman: fazla", "dmyayin imzala "},
+      {{"dogrula", "d", "--anahtar", "abc"}, "dmyayin: --anahtar 64 hex karakter olmalı", "dmyayin dogrula "},
+      {{"anahtar"}, "dmyayin: eksik argüman", "dmyayin anahtar "},
+      {{"yardim", "yok"}, "dmyayin: bilinmeyen komut: yok", "dmyayin: yayın aracı"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Run(row.args), kPublisherUsageError) << row.message;
+    EXPECT_EQ(out_, "") << row.message;
+    EXPECT_EQ(err_.rfind(row.message + "\n" + row.usageStart, 0), 0u) << err_;
+  }
+}
+
+TEST_F(PublisherTest, HelpGoesToStandardOutput) {
+  const char* commands[] = {"anahtar", "genel-anahtar", "manifest", "imzala", "dogrula"};
+  for (const char* command : commands) {
+    for (const char* ask : {"--help", "-h"}) {
+      EXPECT_EQ(Run({command, ask}), kPublisherOk) << command;
+      EXPECT_EQ(out_, CommandUsage(command) + "\n") << command;
+      EXPECT_EQ(err_, "");
+    }
+    EXPECT_EQ(Run({"yardim", command}), kPublisherOk) << command;
+    EXPECT_EQ(out_, CommandUsage(command) + "\n") << command;
+  }
+  for (const char* ask : {"yardim", "--help", "-h"}) {
+    EXPECT_EQ(Run({ask}), kPublisherOk);
+    EXPECT_EQ(out_, PublisherUsage() + "\n");
+  }
+}
+
+TEST_F(PublisherTest, ARefusedFolderFailsWithOneAndWritesNothing) {
+  Put("files/Duskmere.exe", "oyun");
+  EXPECT_EQ(Run({"manifest", At("files"), At("manifest.json"), "--kaldir", "../disari.dll", "--bir-kez", "yok.ini"}),
+            kPublisherFailed);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_,
+            "--kaldir geçersiz ('..' içeriyor): ../disari.dll\n"
+            "--bir-kez hiçbir dosyaya uymadı: yok.ini\n"
+            "dmyayin: manifest yazılmadı (2 sorun)\n");
+  EXPECT_FALSE(StatFile(temp_.Join("manifest.json")).exists);
+
+  // Signing refuses a manifest the launcher could not read.
+  Put("bozuk.json", "{\"files\": 5}");
+  ASSERT_EQ(Run({"anahtar", At("k.pem")}), kPublisherOk) << err_;
+  EXPECT_EQ(Run({"imzala", At("bozuk.json"), At("k.pem")}), kPublisherFailed);
+  EXPECT_EQ(err_, "dmyayin: manifest launcher'ın okuyucusundan geçmiyor, imzalanmadı: manifestte 'files' dizisi yok\n");
+  EXPECT_FALSE(StatFile(temp_.Join("bozuk.json.sig")).exists);
+}
+
+}  // namespace
+}  // namespace dl

@@ -1,0 +1,65 @@
+// Building a release's manifest.json from its content folder (the files the
+// server serves below "files/"). Everything the launcher would refuse is
+// reported before anything is hashed or written. Runs on the calling thread;
+// the progress callback is called on it too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "update/manifest.h"
+
+namespace dl {
+
+struct ReleaseOptions {
+  // Relative path of the game executable; empty: the release starts no game.
+  std::string launchExe = "Duskmere.exe";
+  std::string launchArgs;
+  std::string launchDir = ".";
+  // Patterns the launcher's sweep of unlisted files leaves alone (manifest "ignore").
+  std::vector<std::string> ignore;
+  // Relative paths of retired files the launcher deletes (manifest "remove").
+  std::vector<std::string> remove;
+  // Paths or patterns (the "ignore" pattern language) of files installed once
+  // and never replaced; each must match at least one file.
+  std::vector<std::string> once;
+  bool deleteExtraneous = false;
+  // Written only when not empty (the launcher then uses "files/"); must end in '/'.
+  std::string baseUrl;
+  // Empty: the current UTC time as YYYY-MM-DDTHH:MM:SSZ.
+  std::string generatedAtUtc;
+};
+
+struct BuildProgress {
+  uint64_t filesDone = 0;
+  uint64_t bytesDone = 0;
+  uint64_t filesTotal = 0;
+  uint64_t bytesTotal = 0;
+};
+using BuildProgressFn = std::function<void(const BuildProgress&)>;
+
+struct ReleaseBuild {
+  bool ok = false;
+  // Every reason the manifest was refused (Turkish UTF-8, one per line); empty when ok.
+  std::vector<std::string> problems;
+  // Worth telling, but no reason to refuse (the launch executable not among the files).
+  std::vector<std::string> warnings;
+  // The document exactly as written, and the launcher parser's reading of it.
+  std::string manifestText;
+  Manifest manifest;
+  uint64_t totalBytes = 0;
+};
+
+// Lists and hashes the content folder and makes the manifest document; the
+// result has been read back with ParseManifest. Writes nothing.
+ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions& options,
+                           const BuildProgressFn& progress = {});
+
+// BuildManifest, then writes the document to `manifestPath` with
+// WriteFileAtomic (creating its folder). On any problem nothing is written.
+ReleaseBuild BuildRelease(const std::wstring& contentDir, const std::wstring& manifestPath,
+                          const ReleaseOptions& options, const BuildProgressFn& progress = {});
+
+}  // namespace dl

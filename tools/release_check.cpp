@@ -1,0 +1,137 @@
+#include "tools/release_check.h"
+
+#include <cstring>
+
+#include "base/directory_list.h"
+#include "base/error.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "update/hash_file.h"
+#include "update/manifest.h"
+#include "update/signature.h"
+#include "update/trusted_key.h"
+
+namespace dl {
+namespace {
+
+bool ReadFile(const std::wstring& path, const char* name, std::string& out, ReleaseCheck& check) {
+  uint32_t code = 0;
+  if (ReadWholeFile(path, out, &code)) return true;
+  check.problems.push_back(std::string(name) + " okunamadı: " + ToUtf8(path) + " - " +
+                           ToUtf8(WindowsErrorText(code)));
+  return false;
+}
+
+void CheckFiles(const std::wstring& folder, const Manifest& manifest, const CheckProgressFn& progress,
+                ReleaseCheck& check) {
+  uint64_t done = 0;
+  for (const ManifestFile& file : manifest.files) {
+    const std::wstring path = JoinPath(folder, file.path);
+    FileStat stat = StatFile(path);
+    // A web server serves what a link leads to, so that is what is checked.
+    if (stat.exists && (stat.attributes & kAttributeReparsePoint) != 0 && StatThroughLink(path, stat) != 0)
+      stat = FileStat{};
+    if (!stat.exists || stat.isDirectory) {
+      check.problems.push_back("dosya yok: " + file.path);
+    } else if (stat.size != static_cast<uint64_t>(file.size)) {
+      check.problems.push_back(FormatNarrow("boyut farklı: %s (manifest %lld, dosya %llu bayt)", file.path.c_str(),
+                                            static_cast<long long>(file.size),
+                                            static_cast<unsigned long long>(stat.size)));
+    } else {
+      const HashFileResult hashed = HashFile(path, nullptr, [&](uint64_t piece) {
+        check.bytesChecked += piece;
+        if (progress) progress(done, check.bytesChecked);
+      });
+      if (!hashed.ok)
+        check.problems.push_back("okunamadı: " + file.path + " - " + ToUtf8(WindowsErrorText(hashed.winError)));
+      else if (hashed.sha256 != file.sha256 || hashed.bytes != static_cast<uint64_t>(file.size))
+        check.problems.push_back("içerik farklı (SHA-256 tutmuyor): " + file.path);
+    }
+    ++done;
+    if (progress) progress(done, check.bytesChecked);
+  }
+  check.filesChecked = true;
+}
+
+}  // namespace
+
+bool LocalContentFolder(const std::wstring& releaseFolder, const std::string& baseUrl, std::wstring& folder) {
+  if (baseUrl.empty()) {
+    // The launcher resolves an empty reference to the manifest's own folder.
+    folder = releaseFolder;
+    return true;
+  }
+  if (baseUrl.front() == '/' || baseUrl.find_first_of(":?#%\\") != std::string::npos) return false;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= baseUrl.size()) {
+    size_t slash = baseUrl.find('/', start);
+    if (slash == std::string::npos) slash = baseUrl.size();
+    const std::string part = baseUrl.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string relative;
+  for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
+  folder = relative.empty() ? releaseFolder : JoinPath(releaseFolder, relative);
+  return true;
+}
+
+ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<uint8_t, 32>& publicKey,
+                          const CheckProgressFn& progress) {
+  ReleaseCheck check;
+  const std::wstring manifestPath = JoinPath(releaseFolder, "manifest.json");
+  const std::wstring signaturePath = JoinPath(releaseFolder, "manifest.json.sig");
+  std::string manifestBytes;
+  std::string signature;
+  const bool haveManifest = ReadFile(manifestPath, "manifest.json", manifestBytes, check);
+  const bool haveSignature = ReadFile(signaturePath, "manifest.json.sig", signature, check);
+  if (!haveManifest) return check;
+
+  if (haveSignature) {
+    TrustedKey row{"doğrulama anahtarı", {}};
+    std::memcpy(row.publicKey, publicKey.data(), 32);
+    std::string error;
+    const int result =
+        VerifyManifestSignature(manifestBytes, signature, &row, 1, &check.keyId, nullptr, &error);
+    check.signatureValid = result == kSignatureValid;
+    if (!check.signatureValid)
+      check.problems.push_back("imza: " + error + (check.keyId.empty() ? "" : " [imzadaki anahtar " + check.keyId + "]"));
+  }
+
+  Manifest manifest;
+  std::string error;
+  if (!ParseManifest(manifestBytes.data(), manifestBytes.size(), manifest, error)) {
+    check.problems.push_back(error);
+    return check;
+  }
+  check.manifestValid = true;
+  check.generatedAtUtc = manifest.generatedAtUtc;
+  check.fileCount = manifest.files.size();
+
+  if (!manifest.baseUrl.empty() && manifest.baseUrl.back() != '/') {
+    // The launcher puts each path straight after this text.
+    check.problems.push_back("baseUrl '/' ile bitmiyor (" + manifest.baseUrl +
+                             "); launcher dosya yolunu doğrudan arkasına ekler");
+    return check;
+  }
+  std::wstring folder;
+  if (!LocalContentFolder(releaseFolder, manifest.baseUrl, folder)) {
+    check.notes.push_back("baseUrl bu klasörün içini göstermiyor (" + manifest.baseUrl +
+                          "); dosyalar burada denetlenemedi");
+    return check;
+  }
+  CheckFiles(folder, manifest, progress, check);
+  return check;
+}
+
+}  // namespace dl
