@@ -1,0 +1,429 @@
+#!/usr/bin/env bash
+# The launcher's whole run against standard tools doing the same job, side by side
+# in one run over the same HTTP server, printing one table of ratios:
+#   - fresh install into an empty folder: the launcher (4 download workers) against
+#     curl --parallel (4 and 8 transfers at once), two sequential curl processes
+#     splitting the list, and aria2c -j 4;
+#   - cached re-check of an unchanged installation (a second launcher run) against a
+#     `find -printf` stat walk of the same folder;
+#   - repair (launcher --onar, every file hashed again) against sha256sum and
+#     openssl dgst -sha256, each run as two processes through xargs -P 2.
+# Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
+# "large" (6 files, ~1.5 GB), signed with the development key, served by a private
+# nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
+# (default /tmp/dl_sync_bench), where they stay for the next run.
+#
+# Page cache: it cannot be dropped without privileges, so every contender works
+# warm: the served files are read once (untimed) before the first fresh install,
+# and the installed folder is read once before the repair rounds. Before each
+# timed fresh install the target folder is emptied and `sync` runs (untimed), so
+# nobody pays for the previous contender's write-back. Contenders take turns round
+# by round and the table shows each one's best of DL_BENCH_REPEATS rounds
+# (default 3), the first round included.
+#
+# What the launcher does beyond the others is part of its time: it flushes the
+# folder of every file it puts in place (one more curl row, outside the targets,
+# adds `sync -f` for comparison), and on a fresh install it pauses 1.5 s before it
+# opens the freshly downloaded game executable (time for a virus scanner on
+# Windows), which weighs heavily at small scales.
+#
+# The machine's load skews every figure; the load average is printed at the start
+# and the end. Ratios are contender time / launcher time (above 1: the launcher is
+# faster).
+#
+# Usage: bench/sync_bench.sh [folder holding Launcher and dmyayin]  (default build/bench/bin)
+# Environment: DL_BENCH_SCALE (default 1; 0.02 for a quick look), DL_BENCH_REPEATS,
+# DL_SYNC_BENCH_DIR, DL_SYNC_BENCH_RELEASES (default "small large").
+# shellcheck disable=SC2317  # functions reached through timed and trap
+set -euo pipefail
+umask 022
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:-$here/build/bench/bin}" && pwd)
+scale=${DL_BENCH_SCALE:-1}
+repeats=${DL_BENCH_REPEATS:-3}
+cache_dir=${DL_SYNC_BENCH_DIR:-/tmp/dl_sync_bench}
+releases=${DL_SYNC_BENCH_RELEASES:-small large}
+key=$here/tests/keys/dev_release_key.pem
+
+for tool in nginx curl aria2c sha256sum openssl xargs find python3; do
+  command -v "$tool" >/dev/null || { echo "sync_bench: $tool is missing (./run deps installs it)" >&2; exit 1; }
+done
+for program in Launcher dmyayin; do
+  [ -x "$bin/$program" ] || { echo "sync_bench: $bin/$program is missing (build the bench preset)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/dl_sync_bench_run.XXXXXX)
+nginx_pid=
+cleanup() {
+  if [ -n "$nginx_pid" ]; then
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "sync_bench: $*" >&2; }
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
+load_start=$(load_average)
+
+# ---- releases --------------------------------------------------------------
+
+# Generates (or reuses) a release and signs it when its signature is missing.
+prepare_release() {
+  local name=$1 folder
+  folder=$(python3 "$here/bench/make_release.py" "$name" --scale "$scale" --dir "$cache_dir")
+  # Signed again whenever the way of signing changes.
+  local signed
+  signed="manifest --calistir game.exe; imzala $(sha256sum <"$key" | cut -c1-16)"
+  if [ ! -s "$folder/manifest.json.sig" ] || [ "$(cat "$folder/.signed" 2>/dev/null)" != "$signed" ]; then
+    rm -f "$folder/manifest.json" "$folder/manifest.json.sig" "$folder/.signed"
+    if ! "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir game.exe >"$work/dmyayin.out" 2>&1 ||
+      ! "$bin/dmyayin" imzala "$folder/manifest.json" "$key" >>"$work/dmyayin.out" 2>&1; then
+      cat "$work/dmyayin.out" >&2
+      rm -f "$folder/manifest.json" "$folder/manifest.json.sig"
+      return 1
+    fi
+    echo "$signed" >"$folder/.signed"
+  fi
+  echo "$folder"
+}
+
+# ---- server ----------------------------------------------------------------
+
+start_nginx() {
+  local port conf=$work/nginx/nginx.conf user_line=
+  mkdir -p "$work/nginx"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  # As root the workers drop to an ordinary account; the releases are world-readable.
+  [ "$(id -u)" = 0 ] && user_line="user nobody nogroup;"
+  cat >"$conf" <<EOF
+$user_line
+daemon off;
+worker_processes 2;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  tcp_nodelay on;
+  keepalive_timeout 65;
+  keepalive_requests 1000000;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  types { application/json json; }
+  default_type application/octet-stream;
+  server {
+    listen 127.0.0.1:$port;
+    root $cache_dir;
+  }
+}
+EOF
+  nginx -p "$work/nginx" -c "$conf" -e "$work/nginx/error.log" &
+  nginx_pid=$!
+  base_url=http://127.0.0.1:$port
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "$base_url/" 2>/dev/null && return 0
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  say "nginx did not start:"
+  cat "$work/nginx/error.log" >&2 || true
+  return 1
+}
+
+# ---- timing and results ----------------------------------------------------
+
+elapsed=
+# Runs "$@" and leaves its wall time in seconds in $elapsed; returns its status.
+timed() {
+  local start=$EPOCHREALTIME status=0 end
+  "$@" || status=$?
+  end=$EPOCHREALTIME
+  elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  return "$status"
+}
+
+declare -A best failed note
+declare -a rows scenarios
+# record <scenario> <contender> <seconds|FAILED> [note]
+record() {
+  local key="$1|$2"
+  if [ -z "${best[$key]+x}" ] && [ -z "${failed[$key]+x}" ]; then
+    rows+=("$key")
+    printf '%s\n' "${scenarios[@]}" | grep -qxF "$1" || scenarios+=("$1")
+  fi
+  if [ "$3" = FAILED ]; then
+    failed[$key]=1
+  elif [ -z "${best[$key]+x}" ] || awk -v a="$3" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+    best[$key]=$3
+    [ $# -ge 4 ] && note[$key]=$4
+  fi
+  say "  $1 / $2: $3"
+}
+
+# ---- contenders ------------------------------------------------------------
+
+# Sum of sizes and count of regular files below a folder, LauncherData aside.
+tally() { find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Server.ini -printf '%s\n' | awk '{ n++; s += $1 } END { printf "%d %.0f", n, s }'; }
+
+expect_tally() {
+  local got
+  got=$(tally "$1")
+  [ "$got" = "$expected_tally" ] || { say "  $1 holds $got (files bytes), expected $expected_tally"; return 1; }
+}
+
+ozet_field() { sed -n "s/.*OZET sonuc=.* $1=\([0-9.]*\).*/\1/p" "$work/launcher.out" | tail -1; }
+
+# launcher <root> [--onar]: one run against the release; its output and exit code
+# in $work/launcher.out, judged afterwards by launcher_ok.
+launcher() {
+  local root=$1 code=0
+  shift
+  "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" >"$work/launcher.out" 2>&1 || code=$?
+  echo "exit code $code" >>"$work/launcher.out"
+}
+
+launcher_ok() {
+  local want_downloaded=$1 want_hashed=$2
+  if grep -qx 'exit code 0' "$work/launcher.out" && grep -q 'OZET sonuc=Tamam' "$work/launcher.out" &&
+    [ "$(ozet_field indirilen)" = "$want_downloaded" ] &&
+    { [ -z "$want_hashed" ] || [ "$(ozet_field hashlenen)" = "$want_hashed" ]; }; then
+    return 0
+  fi
+  say "  unexpected launcher result:"
+  tail -5 "$work/launcher.out" >&2
+  return 1
+}
+
+# quiet <command...>: its error output kept aside and shown only when it fails.
+quiet() {
+  "$@" 2>"$work/tool.err" && return 0
+  say "  $1 failed:"
+  tail -5 "$work/tool.err" >&2
+  return 1
+}
+
+fresh_root() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  sync
+}
+
+run_fresh() {
+  local scenario="fresh install $rel" root=$work/root-$rel dest=$work/dest
+  # The launcher keeps its last installation for the re-check and repair rounds.
+  fresh_root "$root"
+  printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
+  if timed launcher "$root" && launcher_ok "$file_count" ""; then
+    record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure)"
+  else
+    record "$scenario" "launcher (4 workers)" FAILED
+  fi
+
+  for n in 4 8; do
+    fresh_root "$dest"
+    if timed quiet curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max "$n" -K "$work/curl-all.cfg" &&
+      expect_tally "$dest"; then
+      record "$scenario" "curl --parallel-max $n" "$elapsed"
+    else
+      record "$scenario" "curl --parallel-max $n" FAILED
+    fi
+  done
+
+  # Reference only, outside the target: the same download made durable, as the
+  # launcher makes each placed file.
+  fresh_root "$dest"
+  if timed quiet curl_then_sync && expect_tally "$dest"; then
+    record "$scenario" "$curl_sync_name" "$elapsed" "reference, not in the target"
+  else
+    record "$scenario" "$curl_sync_name" FAILED
+  fi
+
+  fresh_root "$dest"
+  if timed quiet two_curls && expect_tally "$dest"; then
+    record "$scenario" "curl x2 processes" "$elapsed"
+  else
+    record "$scenario" "curl x2 processes" FAILED
+  fi
+
+  fresh_root "$dest"
+  if timed quiet aria2c -q -j 4 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
+    --auto-file-renaming=false -i "$work/aria2.txt" && expect_tally "$dest"; then
+    record "$scenario" "aria2c -j 4" "$elapsed"
+  else
+    record "$scenario" "aria2c -j 4" FAILED
+  fi
+  rm -rf "$dest"
+}
+
+curl_sync_name="curl --parallel-max 4, sync -f"
+curl_then_sync() {
+  curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 4 -K "$work/curl-all.cfg" &&
+    sync -f "$work/dest"
+}
+
+two_curls() {
+  local a b status=0
+  curl -sS --no-progress-meter --fail --create-dirs -K "$work/curl-a.cfg" &
+  a=$!
+  curl -sS --no-progress-meter --fail --create-dirs -K "$work/curl-b.cfg" &
+  b=$!
+  wait "$a" || status=1
+  wait "$b" || status=1
+  return "$status"
+}
+
+run_recheck() {
+  local scenario="cached re-check $rel" root=$work/root-$rel
+  if timed launcher "$root" && launcher_ok 0 0; then
+    record "$scenario" "launcher" "$elapsed" "own sure=$(ozet_field sure)"
+  else
+    record "$scenario" "launcher" FAILED
+  fi
+  if timed find_walk "$root"; then
+    record "$scenario" "find -printf stat walk" "$elapsed"
+  else
+    record "$scenario" "find -printf stat walk" FAILED
+  fi
+}
+
+find_walk() { find "$1" -type f -printf '%s %T@ %p\n' >/dev/null; }
+
+run_repair() {
+  local scenario="repair $rel" root=$work/root-$rel
+  if timed launcher "$root" --onar && launcher_ok 0 "$file_count"; then
+    record "$scenario" "launcher --onar" "$elapsed" "own sure=$(ozet_field sure)"
+  else
+    record "$scenario" "launcher --onar" FAILED
+  fi
+  if timed quiet digest_pair sha256sum; then
+    record "$scenario" "sha256sum, xargs -P 2" "$elapsed"
+  else
+    record "$scenario" "sha256sum, xargs -P 2" FAILED
+  fi
+  if timed quiet digest_pair openssl dgst -sha256; then
+    record "$scenario" "openssl dgst, xargs -P 2" "$elapsed"
+  else
+    record "$scenario" "openssl dgst, xargs -P 2" FAILED
+  fi
+}
+
+# Two digest processes at a time over the installed files, largest first, in
+# batches small enough that both stay busy to the end.
+digest_pair() { (cd "$work/root-$rel" && xargs -0 -P 2 -n "$digest_batch" "$@" <"$work/by-size.list" >/dev/null); }
+
+# Input lists for the standard tools, from the release's list.tsv.
+write_lists() {
+  local folder=$1 dest=$work/dest
+  # shellcheck disable=SC2016
+  awk -F'\t' -v url="$release_url/files" -v dest="$dest" '
+    { printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $2 }' "$folder/list.tsv" >"$work/curl-all.cfg"
+  # Halves of about equal bytes: largest first, each file to the lighter side.
+  sort -t$'\t' -k1,1nr -k2,2 "$folder/list.tsv" | awk -F'\t' -v url="$release_url/files" -v dest="$dest" \
+    -v a="$work/curl-a.cfg" -v b="$work/curl-b.cfg" '
+    { out = (sa <= sb) ? a : b; if (out == a) sa += $1; else sb += $1
+      printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $2 > out }'
+  : >>"$work/curl-b.cfg"
+  awk -F'\t' -v url="$release_url/files" -v dest="$dest" '
+    { printf "%s/%s\n  dir=%s\n  out=%s\n", url, $2, dest, $2 }' "$folder/list.tsv" >"$work/aria2.txt"
+  sort -t$'\t' -k1,1nr -k2,2 "$folder/list.tsv" | cut -f2 | tr '\n' '\0' >"$work/by-size.list"
+  file_count=$(wc -l <"$folder/list.tsv")
+  digest_batch=$(((file_count + 63) / 64))
+  expected_tally=$(awk -F'\t' '{ n++; s += $1 } END { printf "%d %.0f", n, s }' "$folder/list.tsv")
+}
+
+# ---- run -------------------------------------------------------------------
+
+say "scale $scale, best of $repeats rounds, releases: $releases; load average $load_start"
+declare -A folders
+for rel in $releases; do
+  say "preparing the $rel release (made once, then reused from $cache_dir)"
+  folders[$rel]=$(prepare_release "$rel")
+done
+start_nginx
+
+for rel in $releases; do
+  folder=${folders[$rel]}
+  release_url=$base_url/$(basename "$folder")
+  write_lists "$folder"
+  say "$rel release: $expected_tally (files bytes) at $release_url/"
+  # Warm: every contender downloads from pages already in memory.
+  find "$folder/files" -type f -print0 | xargs -0 cat >/dev/null
+  for round in $(seq "$repeats"); do
+    say "$rel: fresh install, round $round"
+    run_fresh
+  done
+  # Warm: the installation was just written, but make sure every byte is in memory.
+  find "$work/root-$rel" -type f -print0 | xargs -0 cat >/dev/null
+  for round in $(seq "$repeats"); do
+    say "$rel: cached re-check and repair, round $round"
+    run_recheck
+    run_repair
+  done
+  rm -rf "$work/root-$rel"
+done
+load_end=$(load_average)
+
+# ---- table -----------------------------------------------------------------
+
+# target_for <scenario> -> "<limit> <text>": the launcher's time over the fastest other
+# contender must stay at or below the limit.
+target_for() {
+  case "$1" in
+    "fresh install small"*) echo "0.999 faster than the fastest downloader" ;;
+    "fresh install"*) echo "1.1 within 1.1x of the fastest downloader" ;;
+    "cached re-check"*) echo "1.5 within 1.5x of the stat walk" ;;
+    "repair"*) echo "1.5 within 1.5x of the faster digest tool" ;;
+  esac
+}
+
+echo
+echo "sync_bench: scale $scale, best of $repeats rounds, MB = 10^6 bytes; page cache warm for every contender"
+echo "load average at start: $load_start"
+printf '%-26s %-32s %9s %12s  %s\n' scenario contender seconds "/ launcher" note
+status=0
+for scenario in "${scenarios[@]}"; do
+  launcher_key='' fastest_key='' fastest_other=''
+  for key in "${rows[@]}"; do
+    [ "${key%%|*}" = "$scenario" ] || continue
+    [ -z "$launcher_key" ] && launcher_key=$key
+    [ -n "${best[$key]+x}" ] || continue
+    if [ -z "$fastest_key" ] || awk -v a="${best[$key]}" -v b="${best[$fastest_key]}" 'BEGIN { exit !(a < b) }'; then
+      fastest_key=$key
+    fi
+    if [ "$key" != "$launcher_key" ] && [ "${key#*|}" != "$curl_sync_name" ] && { [ -z "$fastest_other" ] ||
+      awk -v a="${best[$key]}" -v b="${best[$fastest_other]}" 'BEGIN { exit !(a < b) }'; }; then
+      fastest_other=$key
+    fi
+  done
+  ours=${best[$launcher_key]:-}
+  for key in "${rows[@]}"; do
+    [ "${key%%|*}" = "$scenario" ] || continue
+    contender=${key#*|}
+    if [ -z "${best[$key]+x}" ]; then
+      printf '%-26s %-32s %9s %12s  %s\n' "$scenario" "$contender" FAILED - ""
+      status=1
+      continue
+    fi
+    seconds=${best[$key]}
+    ratio=-
+    [ -n "$ours" ] && ratio=$(awk -v a="$seconds" -v b="$ours" 'BEGIN { printf "%.2fx", a / b }')
+    mark=${note[$key]:-}
+    [ "$key" = "$fastest_key" ] && mark="fastest${mark:+; $mark}"
+    printf '%-26s %-32s %9.3f %12s  %s\n' "$scenario" "$contender" "$seconds" "$ratio" "$mark"
+  done
+  read -r limit text <<<"$(target_for "$scenario")"
+  if [ -n "$ours" ] && [ -n "$fastest_other" ]; then
+    over=$(awk -v a="$ours" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
+    verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
+    printf '%-26s target: %s; launcher / %s = %sx: %s\n' "" "$text" "${fastest_other#*|}" "$over" "$verdict"
+  fi
+done
+echo "load average at end: $load_end"
+exit "$status"
