@@ -60,4 +60,12 @@ bool RelativeToRoot(const std::wstring& root, const std::wstring& path, std::str
   return !out.empty();
 }
 
+bool CrossesLink(const std::wstring& root, std::string_view relativePath) {
+  for (size_t slash = relativePath.find('/'); slash != std::string_view::npos;
+       slash = relativePath.find('/', slash + 1)) {
+    if (StatFile(JoinPath(root, relativePath.substr(0, slash))).attributes & kAttributeReparsePoint) return true;
+  }
+  return false;
+}
+
 }  // namespace dl

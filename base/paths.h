@@ -26,4 +26,9 @@ std::wstring JoinPath(std::wstring_view folder, std::string_view relativePath);
 // the root.
 bool RelativeToRoot(const std::wstring& root, const std::wstring& path, std::string& out);
 
+// True when a folder on the way from `root` to `relativePath` (a validated
+// manifest path) is a link: writing or deleting there could reach outside the
+// root. The final component itself is not looked at.
+bool CrossesLink(const std::wstring& root, std::string_view relativePath);
+
 }  // namespace dl

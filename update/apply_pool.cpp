@@ -37,6 +37,11 @@ void Log(const ApplyJob& job, const std::wstring& text) {
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   ApplyOutcome outcome;
   const std::wstring finalPath = JoinPath(job.options.root, file.path);
+  // A folder link inside the root could carry the write to another place.
+  if (CrossesLink(job.options.root, file.path)) {
+    outcome.error = L"yol bir klasör bağlantısından geçiyor; kök dışına yazılmaz";
+    return outcome;
+  }
   uint32_t code = 0;
   if (!EnsureParentDirectory(finalPath, &code)) {
     outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);

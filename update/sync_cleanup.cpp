@@ -98,7 +98,9 @@ void RemoveListedFiles(SyncRun& run, const Manifest& manifest, const std::string
       run.cache.Remove(entry);
       continue;
     }
-    if (stat.isDirectory || (stat.attributes & kAttributeReparsePoint) != 0) {
+    // A folder link on the way could lead the deletion outside the root.
+    if (stat.isDirectory || (stat.attributes & kAttributeReparsePoint) != 0 ||
+        CrossesLink(run.options.root, entry)) {
       ++kept;
       continue;
     }
@@ -118,7 +120,7 @@ void RemoveListedFiles(SyncRun& run, const Manifest& manifest, const std::string
   int32_t foldersRemoved = 0;
   for (const std::string& folder : FoldersOfRemovedEntries(manifest, keep)) {
     const std::wstring fullPath = JoinPath(run.options.root, folder);
-    if (IsPlainFolder(StatFile(fullPath))) foldersRemoved += RemoveEmptyFolders(fullPath, 0);
+    if (IsPlainFolder(StatFile(fullPath)) && !CrossesLink(run.options.root, folder)) foldersRemoved += RemoveEmptyFolders(fullPath, 0);
   }
   if (foldersRemoved > 0) run.Log(FormatText(L"Boş kalan eski klasörler kaldırıldı: %d", foldersRemoved));
 }
