@@ -20,9 +20,14 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // Sends the standard output and standard error of children started later to
+  // these files (created or emptied by Start; one path may serve both). Empty
+  // paths leave the child this process's own handles.
+  void RedirectOutput(std::wstring stdoutPath, std::wstring stderrPath);
+
   // Starts `program` with `arguments` (the program's name is passed as the
   // first argument by this call). False, with the Windows error code, when the
-  // program cannot be started.
+  // program cannot be started or an output file cannot be created.
   bool Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
              uint32_t* error = nullptr);
 
@@ -39,6 +44,8 @@ class ChildProcess {
  private:
   intptr_t handle_ = 0;  // process handle on Windows, process id on Linux
   uint32_t id_ = 0;
+  std::wstring stdoutPath_;
+  std::wstring stderrPath_;
 };
 
 // Full path of a helper program built beside the running test program: the

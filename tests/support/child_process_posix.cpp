@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,8 +37,23 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  // The files are opened in the child, so this process keeps no copy of them.
+  const std::string outPath = ToUtf8(stdoutPath_);
+  const std::string errPath = ToUtf8(stderrPath_);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (!outPath.empty()) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), kFlags, 0644);
+  if (!errPath.empty()) {
+    if (errPath == outPath) {
+      posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), kFlags, 0644);
+    }
+  }
   pid_t pid = 0;
-  const int result = posix_spawn(&pid, texts[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  const int result = posix_spawn(&pid, texts[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (result != 0) {
     if (error != nullptr) *error = ErrnoToWindowsError(result);
     return false;

@@ -37,6 +37,28 @@ std::wstring Quote(const std::wstring& argument) {
 
 HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
+// An inheritable handle, closed with the object.
+class InheritedFile {
+ public:
+  InheritedFile() = default;
+  ~InheritedFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  InheritedFile(const InheritedFile&) = delete;
+  InheritedFile& operator=(const InheritedFile&) = delete;
+
+  bool Open(const wchar_t* path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle_ != INVALID_HANDLE_VALUE;
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 }  // namespace
 
 bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
@@ -46,9 +68,29 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
   for (const std::wstring& argument : arguments) commandLine += L" " + Quote(argument);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
+  // Redirected children get all three standard handles, the input from NUL.
+  const bool redirect = !stdoutPath_.empty() || !stderrPath_.empty();
+  InheritedFile input, output, errors;
+  if (redirect) {
+    const auto open = [](InheritedFile& file, const std::wstring& path) {
+      return file.Open(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    };
+    if (!input.Open(L"NUL", GENERIC_READ, OPEN_EXISTING) ||
+        (!stdoutPath_.empty() && !open(output, stdoutPath_)) ||
+        (!stderrPath_.empty() && stderrPath_ != stdoutPath_ && !open(errors, stderrPath_))) {
+      if (error != nullptr) *error = GetLastError();
+      return false;
+    }
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = stdoutPath_.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : output.get();
+    startup.hStdError = stderrPath_.empty()            ? GetStdHandle(STD_ERROR_HANDLE)
+                        : stderrPath_ == stdoutPath_ ? output.get()
+                                                     : errors.get();
+  }
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, redirect ? TRUE : FALSE, 0,
+                      nullptr, nullptr, &startup, &info)) {
     if (error != nullptr) *error = GetLastError();
     return false;
   }
