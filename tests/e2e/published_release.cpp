@@ -1,0 +1,97 @@
+#include "tests/e2e/published_release.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/unicode.h"
+#include "tests/support/fault_server.h"
+#include "tools/manifest_signing.h"
+#include "tools/signing_key.h"
+
+namespace dl {
+namespace {
+
+constexpr char kDevelopmentKey[] = DL_SOURCE_DIR "/tests/keys/dev_release_key.pem";
+
+// "/e2e-<unique>/": the unique part of a fault path no other test uses.
+std::string UniqueFolder() {
+  const std::string path = FaultPath("", "x");  // "/__fault/id=<unique>/x"
+  const size_t start = path.find('=') + 1;
+  return "/e2e-" + path.substr(start, path.rfind('/') - start) + "/";
+}
+
+}  // namespace
+
+std::string PublishedRelease::Url(std::string_view faultItems) const {
+  if (faultItems.empty()) return FaultServerUrl(folder);
+  return FaultServerUrl("/__fault/id=e2e," + std::string(faultItems) + folder);
+}
+
+std::string PublishedRelease::FilePath(std::string_view relativePath) const {
+  return folder + "files/" + std::string(relativePath);
+}
+
+std::string PublishedRelease::ManifestPath(std::string_view faultItems) const {
+  return "/__fault/id=e2e," + std::string(faultItems) + folder + "manifest.json";
+}
+
+bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files,
+                    ReleaseOptions options, bool filesOutsideFaults,
+                    const std::vector<std::string>& notServed, PublishedRelease& out,
+                    std::string& error) {
+  out = PublishedRelease();
+  out.folder = UniqueFolder();
+  out.files = files;
+  if (!CreateDirectories(contentDir)) {
+    error = "content folder cannot be created";
+    return false;
+  }
+  for (const auto& [path, bytes] : files) {
+    if (!WriteFileAtomic(JoinPath(contentDir, path), bytes.data(), bytes.size())) {
+      error = "cannot write content file " + path;
+      return false;
+    }
+  }
+  if (filesOutsideFaults) options.baseUrl = out.folder + "files/";
+  const ReleaseBuild build = BuildManifest(contentDir, options);
+  if (!build.ok) {
+    error = "manifest refused:";
+    for (const std::string& problem : build.problems) error += " " + problem;
+    return false;
+  }
+  out.manifestText = build.manifestText;
+  out.manifest = build.manifest;
+
+  SigningKey key;
+  if (!LoadSigningKey(ToUtf16(kDevelopmentKey), key, error)) return false;
+  if (!SignManifestBytes(out.manifestText, key, out.signatureText, error)) return false;
+
+  if (!FaultServerStore(out.folder + "manifest.json", out.manifestText) ||
+      !FaultServerStore(out.folder + "manifest.json.sig", out.signatureText)) {
+    error = "the fault server does not take the release";
+    return false;
+  }
+  for (const auto& [path, bytes] : files) {
+    if (std::find(notServed.begin(), notServed.end(), path) != notServed.end()) continue;
+    if (!FaultServerStore(out.FilePath(path), bytes)) {
+      error = "the fault server does not take " + path;
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t FlipOffsetInGeneratedAt(const PublishedRelease& release) {
+  const std::string& stamp = release.manifest.generatedAtUtc;
+  const size_t start = release.manifestText.find(stamp);
+  if (stamp.empty() || start == std::string::npos) return 0;
+  const size_t offset = std::max(start, release.signatureText.size()) + 16;
+  return offset < start + stamp.size() ? offset : 0;
+}
+
+std::string LongGeneratedAt() {
+  return "2026-12-13T12:00:00Z " + std::string(400, 'x');
+}
+
+}  // namespace dl

@@ -1,0 +1,58 @@
+// For the end-to-end tests: a release as the publisher makes it (content
+// folder, manifest.json, manifest.json.sig signed with the development key)
+// served by the fault server under a folder no other test uses. Built through
+// the publisher's library, so no outside tool is needed on either platform.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/release_builder.h"
+#include "update/manifest.h"
+
+namespace dl {
+
+// Relative path ('/' separators) and bytes of one file of a release.
+using ContentFile = std::pair<std::string, std::string>;
+
+struct PublishedRelease {
+  // "/e2e-<unique>/": where manifest.json lies on the server, without faults.
+  std::string folder;
+  std::string manifestText;
+  std::string signatureText;
+  Manifest manifest;
+  std::vector<ContentFile> files;
+
+  // The server folder URL the launcher's --url takes. `faultItems` puts the
+  // server's faults in front of every path below the folder (see
+  // tests/server/fault_server.py), e.g. "flip=300,from=1,to=2".
+  std::string Url(std::string_view faultItems = "") const;
+  // Server path (without faults) of a content file.
+  std::string FilePath(std::string_view relativePath) const;
+  // Server path of manifest.json as requested through `faultItems`, for
+  // FaultServerRequestCount.
+  std::string ManifestPath(std::string_view faultItems) const;
+};
+
+// Writes `files` into `contentDir`, builds and signs the manifest with
+// `options` and stores manifest, signature and every file but those in
+// `notServed` (which the server then answers with 404). With
+// `filesOutsideFaults` the manifest's baseUrl names the files by their server
+// path from the root ("/e2e-.../files/"), so faults put in front of the
+// manifest URL do not reach them. False with a reason.
+bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files,
+                    ReleaseOptions options, bool filesOutsideFaults,
+                    const std::vector<std::string>& notServed, PublishedRelease& out,
+                    std::string& error);
+
+// An offset inside the manifest's generatedAtUtc text past the end of the
+// signature file: a byte flipped there leaves a manifest that still parses but
+// no longer matches its signature. 0 when the text is too short for that.
+size_t FlipOffsetInGeneratedAt(const PublishedRelease& release);
+
+// A generatedAtUtc text long enough for FlipOffsetInGeneratedAt.
+std::string LongGeneratedAt();
+
+}  // namespace dl
