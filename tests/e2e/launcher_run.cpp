@@ -38,6 +38,16 @@ std::map<std::string, std::string> Fields(const std::string& line) {
   return fields;
 }
 
+bool HasTimeStamp(const std::string& line) {
+  static const char kShape[] = "00:00:00.000 ";
+  if (line.size() < kTimeStampLength || line.find('\n') != std::string::npos) return false;
+  for (size_t i = 0; i < kTimeStampLength; ++i) {
+    const bool digit = kShape[i] == '0';
+    if (digit ? (line[i] < '0' || line[i] > '9') : line[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
 std::wstring OutputPath(const std::wstring& folder, int runNumber, const char* kind) {
   return JoinPath(folder, FormatNarrow("run%d.%s.txt", runNumber, kind));
 }
@@ -86,7 +96,7 @@ LauncherRun ReadLauncherRun(const std::wstring& root, const std::wstring& output
   run.exitCode = exitCode;
   run.out = ReadText(OutputPath(outputFolder, runNumber, "out"));
   run.err = ReadText(OutputPath(outputFolder, runNumber, "err"));
-  run.log = LogTexts(JoinPath(root, "LauncherData/Launcher.log"));
+  run.log = LogTexts(JoinPath(root, "LauncherData/Launcher.log"), &run.badLogLine);
   run.summaryLine = run.LogLine("OZET sonuc=");
   run.signatureLine = run.LogLine("OZET_IMZA ");
   run.summary = Fields(run.summaryLine);
@@ -105,14 +115,16 @@ LauncherRun RunLauncher(const std::wstring& program, const std::vector<std::wstr
   return FinishLauncher(child, root, outputFolder, runNumber, 180000);
 }
 
-std::vector<std::string> LogTexts(const std::wstring& path) {
+std::vector<std::string> LogTexts(const std::wstring& path, std::string* badLine) {
   std::vector<std::string> texts;
   const std::string bytes = ReadText(path);
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
+    const bool ended = end != std::string::npos;
+    if (!ended) end = bytes.size();
     const std::string line = bytes.substr(start, end - start);
+    if (badLine != nullptr && badLine->empty() && (!ended || !HasTimeStamp(line))) *badLine = line;
     texts.push_back(line.size() >= kTimeStampLength ? line.substr(kTimeStampLength) : line);
     start = end + 2;
   }

@@ -19,6 +19,7 @@ struct LauncherRun {
   std::string out;  // standard output, UTF-8
   std::string err;  // standard error, UTF-8
   std::vector<std::string> log;  // LauncherData/Launcher.log, texts without their time stamps
+  std::string badLogLine;        // the first line not "HH:MM:SS.mmm text" CR LF; "" when all are
   std::map<std::string, std::string> summary;  // fields of the "OZET sonuc=..." line
   std::map<std::string, std::string> signature;  // fields of the "OZET_IMZA ..." line
   std::string summaryLine;
@@ -54,8 +55,9 @@ LauncherRun RunLauncher(const std::wstring& program, const std::vector<std::wstr
                         const std::wstring& root, const std::wstring& outputFolder, int runNumber);
 
 // The texts of a launcher log ("HH:MM:SS.mmm text" CR LF lines); empty when
-// the file cannot be read.
-std::vector<std::string> LogTexts(const std::wstring& path);
+// the file cannot be read. `badLine`, when given, gets the first line of
+// another form.
+std::vector<std::string> LogTexts(const std::wstring& path, std::string* badLine = nullptr);
 
 // The launcher built beside the test program.
 std::wstring BuiltLauncher();

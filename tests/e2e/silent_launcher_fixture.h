@@ -33,6 +33,7 @@ inline void ExpectRun(const LauncherRun& run, int exitCode, const std::map<std::
   EXPECT_EQ(run.exitCode, exitCode) << Describe(run);
   ASSERT_FALSE(run.summaryLine.empty()) << Describe(run);
   ASSERT_FALSE(run.signatureLine.empty()) << Describe(run);
+  EXPECT_EQ(run.badLogLine, "") << "every log line is \"HH:MM:SS.mmm text\" CR LF";
   EXPECT_NE(run.out.find(run.summaryLine), std::string::npos) << "standard output:\n" << run.out;
   EXPECT_NE(run.out.find(run.signatureLine), std::string::npos) << "standard output:\n" << run.out;
   for (const auto& [name, value] : fields) {

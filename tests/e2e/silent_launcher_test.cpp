@@ -289,5 +289,18 @@ TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWay) {
   ExpectInstalled(release);
 }
 
+TEST_F(SilentLauncherTest, ARootThatIsAFileIsRefused) {
+  root_ = temp_.Join("dosya");
+  ASSERT_TRUE(WriteFileAtomic(root_, "x", 1));
+  const LauncherRun run = Run("http://127.0.0.1:1/oyun/");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 4) << Describe(run);
+  EXPECT_EQ(run.err.rfind("HATA: kök klasör yok ve oluşturulamadı: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("dosya"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(root_, bytes) && bytes == "x");
+}
+
 }  // namespace
 }  // namespace dl
