@@ -342,13 +342,23 @@ write_lists() {
 
 say "scale $scale, best of $repeats rounds, releases: $releases; load average $load_start"
 declare -A folders
+ready=()
+left_out=()
+status=0
 for rel in $releases; do
   say "preparing the $rel release (made once, then reused from $cache_dir)"
-  folders[$rel]=$(prepare_release "$rel")
+  if folders[$rel]=$(prepare_release "$rel"); then
+    ready+=("$rel")
+  else
+    say "the $rel release could not be made or signed; it is left out"
+    left_out+=("$rel")
+    status=1
+  fi
 done
+[ ${#ready[@]} -gt 0 ] || exit 1
 start_nginx
 
-for rel in $releases; do
+for rel in "${ready[@]}"; do
   folder=${folders[$rel]}
   release_url=$base_url/$(basename "$folder")
   write_lists "$folder"
@@ -387,7 +397,6 @@ echo
 echo "sync_bench: scale $scale, best of $repeats rounds, MB = 10^6 bytes; page cache warm for every contender"
 echo "load average at start: $load_start"
 printf '%-26s %-32s %9s %12s  %s\n' scenario contender seconds "/ launcher" note
-status=0
 for scenario in "${scenarios[@]}"; do
   launcher_key='' fastest_key='' fastest_other=''
   for key in "${rows[@]}"; do
@@ -425,5 +434,6 @@ for scenario in "${scenarios[@]}"; do
     printf '%-26s target: %s; launcher / %s = %sx: %s\n' "" "$text" "${fastest_other#*|}" "$over" "$verdict"
   fi
 done
+[ ${#left_out[@]} -eq 0 ] || echo "left out, could not be made or signed: ${left_out[*]}"
 echo "load average at end: $load_end"
 exit "$status"
