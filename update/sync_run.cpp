@@ -14,6 +14,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "game/launch_game.h"
 #include "net/http_client.h"
 #include "net/url.h"
 #include "update/apply_pool.h"
@@ -196,11 +197,7 @@ SyncResult Synchronise(SyncRun& run) {
   if (!manifest.launchExe.empty() && LaunchExeBlocked(run, manifest.launchExe, downloads)) {
     run.result.gameExeBlocked = true;
     run.Log(L"OYUN EXE ENGELLENDI: " + ToUtf16(manifest.launchExe) + L" yok ya da açılamıyor (virüs tarayıcısı)");
-    // The message names this release's game executable.
-    return FinishSyncResult(run, SyncOutcome::Error,
-                            L"Oyun dosyası (" + FileNamePart(ToUtf16(manifest.launchExe)) +
-                                L") Windows Defender tarafından engellendi. Defender'da izin verin ya da yeniden "
-                                L"deneyin.");
+    return FinishSyncResult(run, SyncOutcome::Error, BlockedGameMessage(manifest.launchExe));
   }
 
   const FinalMessage final = ComposeFinalMessage(run.result);
