@@ -44,6 +44,7 @@ int RunInstallationMode(const CommandLineOptions& options, const LauncherSetting
 }  // namespace
 
 int RunLauncher() {
+  LauncherExePath();  // fixes the executable's path before anything can rename it
   const CommandLineOptions options = ParseCommandLine();
   const LauncherSettings settings = LoadSettings(ResolveRoot(options.root), options.serverUrl);
   if (!options.previewOutput.empty()) return NotYetAvailable(L"tema önizlemesi (--onizleme)", kExitError);

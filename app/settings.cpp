@@ -19,7 +19,12 @@ constexpr char kFallbackTheme[] = "Launcher/Theme.ini";
 
 std::string DefaultBaseUrl() { return DL_DEFAULT_BASE_URL; }
 
-std::wstring LauncherExePath() { return ModuleFileName(); }
+std::wstring LauncherExePath() {
+  // Read once: after a self-update renamed the running file, Linux would name
+  // the ".old" copy, while the launcher to restart is the new one in its place.
+  static const std::wstring path = ModuleFileName();
+  return path;
+}
 
 std::wstring DefaultRoot() { return ParentDirectory(LauncherExePath()); }
 

@@ -23,7 +23,8 @@ struct LauncherSettings {
 // The patch server folder built into this release (ends in '/').
 std::string DefaultBaseUrl();
 
-// Full path of the running executable; empty when the system cannot tell.
+// Full path of the running executable as it was at the first call (a later
+// self-update renames the file); empty when the system cannot tell.
 std::wstring LauncherExePath();
 
 // The folder holding the running executable.

@@ -6,6 +6,11 @@
 #include "app/relaunch.h"
 #include "app/silent_summary.h"
 #include "base/console.h"
+#include "base/format.h"
+#include "base/unicode.h"
+#include "game/launch_game.h"
+#include "game/view_port.h"
+#include "game/wait_for_exit.h"
 #include "base/files.h"
 #include "base/launcher_log.h"
 #include "update/sync_run.h"
@@ -32,6 +37,31 @@ SyncOptions SilentSyncOptions(const CommandLineOptions& options, const LauncherS
   return sync;
 }
 
+// The game the run's manifest names, or the --exe/--args override; false
+// when it could not be started.
+bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& settings, const SyncResult& result,
+                   LauncherLog& log) {
+  LaunchDescription launch{result.launchExe, result.launchArgs, result.launchDir};
+  if (!options.exeOverride.empty()) {
+    launch.launchExe = ToUtf8(options.exeOverride);
+    launch.launchArgs = ToUtf8(options.argsOverride);
+  }
+  std::wstring error;
+  StartedGame started;
+  if (!LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr)) {
+    log.Write(L"HATA: " + error);
+    return false;
+  }
+  log.Write(L"Oyun başlatıldı: " + ToUtf16(launch.launchExe));
+  if (!options.watch) return true;
+  log.Write(L"Oyun izleniyor (bitince hata kaydı denetlenir)…");
+  GameExit exit;
+  WaitForGameExit(started, exit, nullptr);
+  log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", exit.pid, exit.exitCode,
+                       L"(hata kaydı denetimi bu sürümde henüz yok)"));
+  return true;
+}
+
 }  // namespace
 
 int RunSilent(const CommandLineOptions& options, const LauncherSettings& settings, NamedLock& instanceLock) {
@@ -42,6 +72,8 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
   log.Write(options.updated ? L"DM Launcher (sessiz kip) — güncelleme sonrası" : L"DM Launcher (sessiz kip)");
 
   const SyncOptions sync = SilentSyncOptions(options, settings, log);
+  // Only an installation that did not have the game's settings file gets the screen size.
+  const bool optionIniExisted = StatFile(OptionIniPath(settings.root)).exists;
   SyncProgress progress;
   const std::atomic<bool> cancel{false};  // a silent run is never cancelled
   SyncResult result;
@@ -63,14 +95,15 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
   }
 
   int exitCode = ExitCodeFor(result.outcome);
+  int32_t width = 0, height = 0;
+  if (result.outcome == SyncOutcome::Ok && WriteFirstInstallViewPort(settings.root, optionIniExisted, width, height))
+    log.Write(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", width, height));
+
   if (options.autoStart) {
-    if (!MayStartGame(result, settings.allowOfflineStart)) {
+    if (!MayStartGame(result, settings.allowOfflineStart))
       log.Write(L"Oyun başlatılmadı (eşleme başarısız).");
-    } else {
-      // Starting and watching the game are not part of this build yet.
-      log.Write(L"HATA: oyunu başlatma (--baslat) bu sürümde henüz yok.");
+    else if (!StartAndWatch(options, settings, result, log))
       exitCode = 1;
-    }
   }
   log.Close();
   return exitCode;

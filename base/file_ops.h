@@ -35,6 +35,11 @@ bool DeleteEmptyFolder(const std::wstring& path, uint32_t* error = nullptr);
 // closes it at once: whether the system (or a virus scanner) lets it be read.
 bool ProbeOpenForRead(const std::wstring& path, uint32_t* error = nullptr);
 
+// Gives `to` the permission to run that `from` has (a replacement program must
+// run like the one it replaces): Linux copies the execute bits; Windows has
+// no such mark and always succeeds.
+bool CopyRunPermission(const std::wstring& from, const std::wstring& to, uint32_t* error = nullptr);
+
 // Makes a file writable again: clears the read-only attribute on Windows, adds
 // the owner's write permission on Linux. True when nothing was left to clear.
 bool ClearReadOnly(const std::wstring& path, uint32_t* error = nullptr);

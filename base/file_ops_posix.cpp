@@ -113,6 +113,15 @@ bool ProbeOpenForRead(const std::wstring& path, uint32_t* error) {
   return true;
 }
 
+bool CopyRunPermission(const std::wstring& from, const std::wstring& to, uint32_t* error) {
+  struct stat source, target;
+  const std::string targetName = ToUtf8(to);
+  if (::stat(ToUtf8(from).c_str(), &source) != 0 || ::stat(targetName.c_str(), &target) != 0) return Fail(error, errno);
+  const mode_t run = S_IXUSR | S_IXGRP | S_IXOTH;
+  if (::chmod(targetName.c_str(), (target.st_mode & 07777 & ~run) | (source.st_mode & run)) == 0) return true;
+  return Fail(error, errno);
+}
+
 bool ClearReadOnly(const std::wstring& path, uint32_t* error) {
   const std::string name = ToUtf8(path);
   struct stat st;

@@ -43,6 +43,8 @@ bool ProbeOpenForRead(const std::wstring& path, uint32_t* error) {
   return true;
 }
 
+bool CopyRunPermission(const std::wstring&, const std::wstring&, uint32_t*) { return true; }
+
 bool ClearReadOnly(const std::wstring& path, uint32_t* error) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(error);

@@ -32,6 +32,7 @@ bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const Manife
   const std::wstring part = launcher + L".part";
   uint64_t bytes = 0;
   if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options, error, bytes)) return false;
+  CopyRunPermission(launcher, part);
 
   const std::wstring old = OldExecutableName(launcher);
   std::lock_guard<std::mutex> hold(progress.exitLock);
