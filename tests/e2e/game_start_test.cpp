@@ -1,0 +1,93 @@
+// The silent launcher starting the game after its run (--baslat), with the
+// release's launch description or the --exe/--args override, and only from a
+// verified state.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/unicode.h"
+#include "tests/e2e/silent_launcher_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_files.h"
+#include "tests/support/executable.h"
+
+namespace dl {
+namespace {
+
+class GameStartTest : public SilentLauncherTest {
+ protected:
+  // A release whose game is the test game, started with `args`.
+  PublishedRelease GameRelease(const std::string& args, bool tamperable = false) {
+    std::string game;
+    EXPECT_TRUE(ReadWholeFile(HelperProgramPath("test_game"), game));
+    ReleaseOptions options;
+    options.launchExe = ToUtf8(ProgramFileName("Oyun"));
+    options.launchArgs = args;
+    if (tamperable) options.generatedAtUtc = LongGeneratedAt();
+    return Publish({{options.launchExe, game}, {"data/a.bin", FaultServerPattern(3000)}}, options, tamperable);
+  }
+
+  // The downloaded game may run (Linux keeps no such mark in a download).
+  void MakeGameRunnable() { ASSERT_TRUE(MakeExecutable(InRoot(ToUtf8(ProgramFileName("Oyun"))))); }
+
+  // The arguments the test game wrote when it started, waiting for it.
+  std::vector<std::string> GameArguments() {
+    const std::wstring path = InRoot("oyun_argumanlar.txt");
+    if (!WaitForFile(path, 20000)) return {};
+    std::vector<std::string> lines;
+    std::string text;
+    for (int tries = 0; tries < 50 && !ReadWholeFile(path, text); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+};
+
+TEST_F(GameStartTest, StartsTheReleasesGameOrTheOverride) {
+  const PublishedRelease release = GameRelease("argumanlar \"iki kelime\"");
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  MakeGameRunnable();
+
+  const LauncherRun started = Run(release.Url(), {L"--baslat"});
+  ExpectRun(started, 0, {{"sonuc", "Tamam"}});
+  EXPECT_TRUE(started.Logged("Oyun başlatıldı: " + ToUtf8(ProgramFileName("Oyun")))) << Describe(started);
+  std::vector<std::string> args = GameArguments();
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[2], "argumanlar");
+  EXPECT_EQ(args[3], "iki kelime");
+
+  ASSERT_TRUE(RemovePath(InRoot("oyun_argumanlar.txt")));
+  const LauncherRun overridden =
+      Run(release.Url(), {L"--baslat", L"--izle", L"--exe", ProgramFileName("Oyun"), L"--args", L"argumanlar baska"});
+  ExpectRun(overridden, 0, {{"sonuc", "Tamam"}});
+  EXPECT_TRUE(overridden.Logged("Oyun izleniyor (bitince hata kaydı denetlenir)…")) << Describe(overridden);
+  EXPECT_TRUE(overridden.Logged("Oyun kapandı: PID ")) << Describe(overridden);
+  args = GameArguments();
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[3], "baska");
+}
+
+TEST_F(GameStartTest, OnlyAVerifiedStateStartsTheGame) {
+  const PublishedRelease release = GameRelease("argumanlar", true);
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  MakeGameRunnable();
+
+  // Server gone, AllowOfflineStart off: the matching files are not enough.
+  const LauncherRun offline = Run("http://127.0.0.1:1/oyun/", {L"--baslat"});
+  ExpectRun(offline, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "1"}});
+  EXPECT_TRUE(offline.Logged("Oyun başlatılmadı (eşleme başarısız).")) << Describe(offline);
+  EXPECT_FALSE(Exists("oyun_argumanlar.txt"));
+
+  // The server's manifest fails its signature but the files match the last verified one.
+  const std::string faults = FormatNarrow("flip=%zu", FlipOffsetInGeneratedAt(release));
+  const LauncherRun fallback = Run(release.Url(faults), {L"--baslat"});
+  ExpectRun(fallback, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "1"}});
+  EXPECT_TRUE(fallback.Logged("Oyun başlatıldı: ")) << Describe(fallback);
+  EXPECT_FALSE(GameArguments().empty());
+}
+
+}  // namespace
+}  // namespace dl
