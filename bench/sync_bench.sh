@@ -315,7 +315,8 @@ run_repair() {
 }
 
 # Two digest processes at a time over the installed files, largest first, in
-# batches small enough that both stay busy to the end.
+# batches small enough that both stay busy to the end (xargs hands each batch to
+# whichever process is free).
 digest_pair() { (cd "$work/root-$rel" && xargs -0 -P 2 -n "$digest_batch" "$@" <"$work/by-size.list" >/dev/null); }
 
 # Input lists for the standard tools, from the release's list.tsv.
@@ -334,7 +335,8 @@ write_lists() {
     { printf "%s/%s\n  dir=%s\n  out=%s\n", url, $2, dest, $2 }' "$folder/list.tsv" >"$work/aria2.txt"
   sort -t$'\t' -k1,1nr -k2,2 "$folder/list.tsv" | cut -f2 | tr '\n' '\0' >"$work/by-size.list"
   file_count=$(wc -l <"$folder/list.tsv")
-  digest_batch=$(((file_count + 63) / 64))
+  # Sixteen batches: few process starts, and the smallest batch comes last.
+  digest_batch=$(((file_count + 15) / 16))
   expected_tally=$(awk -F'\t' '{ n++; s += $1 } END { printf "%d %.0f", n, s }' "$folder/list.tsv")
 }
 
