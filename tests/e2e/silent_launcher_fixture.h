@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline void ExpectRun(const LauncherRun& run, int exitCode, const std::map<std::
   ASSERT_FALSE(run.summaryLine.empty()) << Describe(run);
   ASSERT_FALSE(run.signatureLine.empty()) << Describe(run);
   EXPECT_EQ(run.badLogLine, "") << "every log line is \"HH:MM:SS.mmm text\" CR LF";
+  static const std::regex summary(
+      "OZET sonuc=(Tamam|Cevrimdisi|Hata|Iptal|YenidenBaslat|OyunAcik) dosya=[0-9]+ indirilen=[0-9]+ bayt=[0-9]+ "
+      "basarisiz=[0-9]+ silinen=[0-9]+ korunan=[0-9]+ hashlenen=[0-9]+ cevrimdisi_dogru=[01] sure=[0-9]+\\.[0-9]{3} "
+      "arsive_tasinan_silinen=[0-9]+ arsive_tasinan_kalan=[0-9]+");
+  static const std::regex signature("OZET_IMZA imza_hatasi=[01] durum=.*");
+  EXPECT_TRUE(std::regex_match(run.summaryLine, summary)) << run.summaryLine;
+  EXPECT_TRUE(std::regex_match(run.signatureLine, signature)) << run.signatureLine;
   EXPECT_NE(run.out.find(run.summaryLine), std::string::npos) << "standard output:\n" << run.out;
   EXPECT_NE(run.out.find(run.signatureLine), std::string::npos) << "standard output:\n" << run.out;
   for (const auto& [name, value] : fields) {

@@ -267,14 +267,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentLauncherFailedFileTest,
                            return std::string(info.param.name);
                          });
 
-TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWay) {
-  // Only the manifest and its signature are slow, so the first run holds the root a while.
-  const PublishedRelease release = Publish(GameFiles(), {}, true);
-  ChildProcess first;
-  ASSERT_TRUE(StartLauncher(first, BuiltLauncher(), SilentArguments(root_, release.Url("delay=4")), temp_.path(), 1));
+// Waits until the launcher holding the root has begun its log.
+void WaitForLog(const std::wstring& root) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (LogTexts(InRoot("LauncherData/Launcher.log")).size() < 3 && std::chrono::steady_clock::now() < giveUp)
+  while (LogTexts(JoinPath(root, "LauncherData/Launcher.log")).size() < 3 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWayAndAKilledOneLeavesNoLock) {
+  // Every answer comes 3 s late: the first launcher holds the root a while and
+  // spends seconds in its downloads, long enough for a progress line.
+  const PublishedRelease release = Publish(GameFiles());
+  ChildProcess first;
+  ASSERT_TRUE(StartLauncher(first, BuiltLauncher(), SilentArguments(root_, release.Url("delay=3")), temp_.path(), 1));
+  WaitForLog(root_);
 
   const LauncherRun second = RunLauncher(BuiltLauncher(), SilentArguments(root_, release.Url()), root_, temp_.path(), 2);
   ASSERT_TRUE(second.finished);
@@ -287,6 +293,17 @@ TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWay) {
   // The second launcher never touched the first one's log.
   EXPECT_FALSE(Exists("LauncherData/Launcher.log.1"));
   ExpectInstalled(release);
+  // Progress goes to standard output only, every 2 s.
+  EXPECT_NE(firstRun.out.find("  [indirme] 0 / 3 dosya, 0 B / "), std::string::npos) << firstRun.out;
+  for (const std::string& text : firstRun.log) EXPECT_EQ(text.find("[indirme]"), std::string::npos) << text;
+
+  ChildProcess killed;
+  ASSERT_TRUE(StartLauncher(killed, BuiltLauncher(), SilentArguments(root_, release.Url("delay=60")), temp_.path(), 3));
+  WaitForLog(root_);
+  killed.Kill();
+  const LauncherRun after = RunLauncher(BuiltLauncher(), SilentArguments(root_, release.Url()), root_, temp_.path(), 4);
+  ExpectRun(after, 0, {{"sonuc", "Tamam"}, {"indirilen", "0"}});
+  EXPECT_EQ(after.Message(), kUpToDate);
 }
 
 TEST_F(SilentLauncherTest, ARootThatIsAFileIsRefused) {
