@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "update/ed25519.h"
+#include "update/ed25519_group.h"
 #include "update/gcrypt_init.h"
 #include "update/sha256.h"
 
@@ -177,35 +178,33 @@ bool SignEd25519(const SigningKey& key, const void* message, size_t length,
     return false;
   }
   static const uint8_t kEmpty = 0;
-  if (message == nullptr) message = &kEmpty;
+  const auto* bytes = static_cast<const uint8_t*>(message == nullptr ? &kEmpty : message);
+  const std::span<const uint8_t> text(bytes, length);
 
-  gcry_sexp_t raw = nullptr;
-  gcry_error_t code =
-      gcry_sexp_build(&raw, nullptr, "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))", 32,
-                      key.publicKey.data(), 32, key.seed.data());
-  if (code != 0) {
-    error = GcryptError("özel anahtar hazırlanamadı", code);
-    return false;
-  }
-  const Sexp privateKey(raw);
-  raw = nullptr;
-  code = gcry_sexp_build(&raw, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                         static_cast<int>(length), message);
-  if (code != 0) {
-    error = GcryptError("imzalanacak veri hazırlanamadı", code);
-    return false;
-  }
-  const Sexp data(raw);
-  raw = nullptr;
-  code = gcry_pk_sign(&raw, data.get(), privateKey.get());
-  if (code != 0) {
-    error = GcryptError("imzalanamadı", code);
-    return false;
-  }
-  const Sexp result(raw);
+  // RFC 8032 5.1.6, streamed: libgcrypt's own signing call cannot take a
+  // message of 64 KiB or more.
+  uint8_t expanded[64], digest[64], a[32], r[32], k[32];
   std::array<uint8_t, 64> made{};
-  if (!TokenBytes(result.get(), "r", made.data()) || !TokenBytes(result.get(), "s", made.data() + 32)) {
-    error = "imza okunamadı";
+  const bool signedOk = [&] {
+    if (!Sha512Of({std::span<const uint8_t>(key.seed)}, expanded)) return false;
+    std::copy(expanded, expanded + 32, a);
+    a[0] &= 248;
+    a[31] &= 127;
+    a[31] |= 64;
+    if (!Sha512Of({std::span<const uint8_t>(expanded + 32, 32), text}, digest) || !ReduceModOrder(digest, r) ||
+        !BaseMultiple(r, made.data()))
+      return false;
+    if (!Sha512Of({std::span<const uint8_t>(made.data(), 32), std::span<const uint8_t>(key.publicKey), text},
+                  digest) ||
+        !ReduceModOrder(digest, k))
+      return false;
+    return MulAddModOrder(k, a, r, made.data() + 32);
+  }();
+  WipeSecret(expanded, sizeof(expanded));
+  WipeSecret(a, sizeof(a));
+  WipeSecret(r, sizeof(r));
+  if (!signedOk) {
+    error = "imzalanamadı";
     return false;
   }
   if (!VerifyEd25519(std::span<const uint8_t, 32>(key.publicKey), message, length,

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "tools/base64.h"
@@ -54,6 +55,22 @@ TEST(SigningKeyTest, TheDevelopmentKeySignsExactlyAsOpensslDoes) {
 
   ASSERT_TRUE(SignManifestBytes("", key, line, error)) << error;
   EXPECT_EQ(SignatureField(line), kOpensslEmptyManifestSignature);
+}
+
+// A manifest of a few thousand files is far beyond 64 KiB: the bytes must be
+// streamed, and the signature still matches openssl's byte for byte.
+TEST(SigningKeyTest, MessagesBeyondSixtyFourKibAreSignedAsOpensslSignsThem) {
+  SigningKey key;
+  std::string error;
+  ASSERT_TRUE(DecodePrivateKeyPem(kDevKeyFile, key, error)) << error;
+  std::vector<uint8_t> message(100000);
+  for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<uint8_t>((131 * i + i / 7) % 256);
+  std::array<uint8_t, 64> signature{};
+  ASSERT_TRUE(SignEd25519(key, message.data(), message.size(), signature, error)) << error;
+  // openssl pkeyutl -sign -rawin -inkey tests/keys/dev_release_key.pem over the same bytes.
+  EXPECT_EQ(LowerHex(signature.data(), signature.size()),
+            "7d049b79a4c4065ff456c574ffb0c8d2b561d0233250e8647c597e752218e569"
+            "d7afc31cded1e88ed684ae690010f34c97fc325c27427a47ce7399a6ee365009");
 }
 
 TEST(SigningKeyTest, TheKeyIdIsTheStartOfTheSha256OfThePublicKey) {

@@ -1,21 +1,13 @@
-// Ed25519 verification over libgcrypt's public-key interface.
+// Ed25519 verification (RFC 8032, cofactorless) over the group arithmetic of ed25519_group.h.
 #include "update/ed25519.h"
 
-#include <gcrypt.h>
-
+#include <algorithm>
 #include <climits>
-#include <memory>
-#include <type_traits>
 
-#include "update/gcrypt_init.h"
+#include "update/ed25519_group.h"
 
 namespace dl {
 namespace {
-
-struct SexpRelease {
-  void operator()(gcry_sexp_t sexp) const { gcry_sexp_release(sexp); }
-};
-using Sexp = std::unique_ptr<std::remove_pointer_t<gcry_sexp_t>, SexpRelease>;
 
 // The group order L = 2^252 + 27742317777372353535851937790883648493, little-endian.
 constexpr uint8_t kGroupOrder[32] = {
@@ -49,30 +41,16 @@ bool VerifyEd25519(std::span<const uint8_t, 32> publicKey, const void* message, 
   if (length > static_cast<size_t>(INT_MAX) || (message == nullptr && length != 0)) return false;
   if (!IsReducedScalar(signature.data() + 32)) return false;
   if (HasShortY(publicKey.data())) return false;
-  if (!InitGcrypt()) return false;
 
   static const uint8_t kEmpty = 0;
-  if (message == nullptr) message = &kEmpty;
-
-  // %b takes an int length and a pointer; the values stay opaque byte strings,
-  // so leading zero bytes of the key, R and S are kept.
-  gcry_sexp_t raw = nullptr;
-  if (gcry_sexp_build(&raw, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
-                      32, publicKey.data()) != 0)
+  const auto* bytes = static_cast<const uint8_t*>(message == nullptr ? &kEmpty : message);
+  // k = SHA-512(R || A || M) mod L; valid when [S]B - [k]A encodes to R exactly,
+  // so R never has to be decoded and a non-canonical R never matches.
+  uint8_t digest[64], k[32], check[32];
+  if (!Sha512Of({signature.first<32>(), publicKey, std::span<const uint8_t>(bytes, length)}, digest) ||
+      !ReduceModOrder(digest, k) || !CombineWithKey(publicKey.data(), signature.data() + 32, k, check))
     return false;
-  const Sexp key(raw);
-  raw = nullptr;
-  if (gcry_sexp_build(&raw, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32,
-                      signature.data() + 32) != 0)
-    return false;
-  const Sexp sig(raw);
-  raw = nullptr;
-  if (gcry_sexp_build(&raw, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                      static_cast<int>(length), message) != 0)
-    return false;
-  const Sexp data(raw);
-
-  return gcry_pk_verify(sig.get(), data.get(), key.get()) == 0;
+  return std::equal(check, check + 32, signature.data());
 }
 
 }  // namespace dl

@@ -198,5 +198,20 @@ TEST(Ed25519Test, MalformedKeysAndSignaturesAreFalse) {
     EXPECT_FALSE(VerifyEd25519(good.key, good.message.data(), good.message.size(), sig));
 }
 
+// Manifests of thousands of files are far beyond 64 KiB, where the library's
+// own signature calls give up (and used to take the process down).
+TEST(Ed25519Test, MessagesBeyondSixtyFourKibVerify) {
+  std::vector<uint8_t> message(100000);
+  for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<uint8_t>((131 * i + i / 7) % 256);
+  // openssl pkeyutl -sign -rawin with tests/keys/dev_release_key.pem over these bytes.
+  const auto key = FixedFromHex<32>("1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df");
+  auto signature = FixedFromHex<64>(
+      "7d049b79a4c4065ff456c574ffb0c8d2b561d0233250e8647c597e752218e569"
+      "d7afc31cded1e88ed684ae690010f34c97fc325c27427a47ce7399a6ee365009");
+  EXPECT_TRUE(VerifyEd25519(key, message.data(), message.size(), signature));
+  message[70000] ^= 1;
+  EXPECT_FALSE(VerifyEd25519(key, message.data(), message.size(), signature));
+}
+
 }  // namespace
 }  // namespace dl
