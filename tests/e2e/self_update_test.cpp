@@ -40,10 +40,7 @@ std::set<std::string> ProgramsStartedFrom(const std::wstring& root, ChildProcess
   return names;
 }
 
-// Disabled until the Linux launcher relaunches the program now in its place
-// (it starts the renamed ".old" one: its own path read after the rename) and
-// gives the downloaded launcher the permission to run. Passes under wine.
-TEST_F(SilentLauncherTest, DISABLED_ReplacesItselfAndTheNewProgramFinishesTheRun) {
+TEST_F(SilentLauncherTest, ReplacesItselfAndTheNewProgramFinishesTheRun) {
   std::string oldBytes;
   ASSERT_TRUE(ReadWholeFile(BuiltLauncher(), oldBytes));
   const std::string name = ToUtf8(ProgramFileName("Launcher"));
@@ -61,7 +58,11 @@ TEST_F(SilentLauncherTest, DISABLED_ReplacesItselfAndTheNewProgramFinishesTheRun
   ASSERT_TRUE(StartLauncher(parent, launcher, SilentArguments(root_, release.Url("delay=2,from=2")), temp_.path(), 1));
   LauncherRun run;
   const std::set<std::string> relaunched = ProgramsStartedFrom(root_, parent, run, temp_.path());
-  EXPECT_EQ(relaunched, std::set<std::string>{name}) << "the relaunched program must be the new one in its place";
+  // (A sanitizer build's leak checker adds short-lived helpers with the image of
+  // the process they check.)
+  std::string seen;
+  for (const std::string& program : relaunched) seen += " " + program;
+  EXPECT_EQ(relaunched.count(name), 1u) << "the relaunched program must be the new one in its place; seen:" << seen;
 
   // The log is the relaunched launcher's; the first one's was moved to ".1".
   ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"dosya", "4"}, {"indirilen", "3"}, {"basarisiz", "0"}});
