@@ -1,0 +1,229 @@
+#include "crash/crash_job.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/launcher_log.h"
+#include "base/named_lock.h"
+#include "base/unicode.h"
+#include "crash/crash_event.h"
+#include "crash/crash_report.h"
+#include "crash/job_state.h"
+#include "crash/report_files.h"
+#include "crash/report_text.h"
+#include "crash/report_upload.h"
+#include "crash/report_vocabulary.h"
+#include "crash/session_file.h"
+#include "crash/text_tail.h"
+#include "crash/trace_summary.h"
+#include "game/running_clients.h"
+#include "update/sha256.h"
+
+namespace dl {
+namespace {
+
+constexpr uint32_t kLockWaitMs = 60000;
+constexpr uint64_t kSecond = kFileTimeTicksPerSecond;
+constexpr uint64_t kRunOwnershipMargin = 10 * kSecond;
+constexpr uint64_t kEventLeadBeforeStart = 60 * kSecond;
+constexpr uint64_t kEventTailAfterEnd = 120 * kSecond;
+constexpr uint64_t kEventAroundFiles = 180 * kSecond;
+constexpr size_t kKeepLauncherReports = 20;
+constexpr size_t kKeepQueued = 50;
+
+const wchar_t kVerdictWatched[] = L"BEKLENMEDİK KAPANMA — düzgün çıkış (temiz_cikis) kaydı yok";
+const wchar_t kVerdictUnwatched[] =
+    L"ÖNCEKİ OTURUM DÜZGÜN KAPANMADI — launcher izlemiyordu (oyun doğrudan açılmış ya da launcher kapatılmış)";
+
+// One evidence file of the game's Hata folder.
+struct Evidence {
+  bool exists = false;  // present and readable
+  uint64_t lastWrite = 0;
+  uint64_t size = 0;
+  std::string text;
+};
+
+Evidence ReadEvidence(const std::wstring& path) {
+  Evidence evidence;
+  const FileStat stat = StatFile(path);
+  if (!stat.exists || stat.isDirectory) return evidence;
+  if (!ReadTextTail(path, evidence.text)) return evidence;
+  evidence.exists = true;
+  evidence.lastWrite = stat.lastWrite;
+  evidence.size = stat.size;
+  return evidence;
+}
+
+std::wstring In(const std::wstring& folder, const std::wstring& name) { return folder + kNativeSeparator + name; }
+
+std::wstring ReportFileName() {
+  const CalendarTime now = LocalNow();
+  return FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u.txt", now.year, now.month, now.day, now.hour,
+                    now.minute, now.second);
+}
+
+}  // namespace
+
+std::wstring CrashJobLockName(const std::wstring& root) {
+  const std::string key = ToUtf8(ToUpperWide(FullPath(root)));
+  return L"Local\\DmLauncherHata_" + ToUtf16(Sha256Hex(key.data(), key.size()).substr(0, 24));
+}
+
+CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameExit) {
+  CrashJobResult result;
+  const std::wstring hataFolder = In(options.root, L"Hata");
+  const std::wstring queueFolder = In(hataFolder, L"gonderilecek");
+  if (!StatFile(hataFolder).isDirectory && !gameExit) {
+    result.message = L"Hata klasörü yok.";
+    return result;
+  }
+
+  NamedLock lock;
+  uint32_t lockError = 0;
+  if (!lock.Take(CrashJobLockName(options.root), kLockWaitMs, &lockError) && lockError == kErrorWaitTimeout) {
+    result.message = L"Başka bir hata işi sürüyor.";
+    return result;
+  }
+  // Any other lock failure: the job runs unprotected rather than not at all.
+
+  CreateDirectories(options.dataDir);
+  LauncherLog log;
+  log.Open(In(options.dataDir, L"Hata.log"));
+  const std::wstring statePath = In(options.dataDir, L"hata_durum.txt");
+  CrashJobState state = ReadJobState(statePath);
+
+  result.gameRunning = !FindRunningClients(options.root, options.launcherPath).empty();
+
+  const Evidence session = ReadEvidence(In(hataFolder, L"oturum.txt"));
+  const Evidence trace = ReadEvidence(In(hataFolder, L"iz.txt"));
+  const std::string runId = RunIdOf(session.exists, session.lastWrite, session.size);
+  const SessionValues values = ParseSessionFile(session.text);
+  const std::string account = FindSessionValue(values, kAccountKeys);
+  const std::string character = FindSessionValue(values, kCharacterKeys);
+  const std::string version = FindSessionValue(values, kVersionKeys);
+  const TraceSummary summary = AnalyzeTrace(trace.text);
+
+  std::wstring verdict;
+  if (gameExit) {
+    const bool ours = session.exists && session.lastWrite + kRunOwnershipMargin >= gameExit->startTime;
+    if (ours && HasCleanExitMark(session.text)) {
+      log.Write(FormatText(L"Oyun düzgün kapandı (PID %lu, kod %lu).", static_cast<unsigned long>(gameExit->pid),
+                           static_cast<unsigned long>(gameExit->exitCode)));
+      state.runId = runId;
+    } else if (ours) {
+      verdict = kVerdictWatched;
+      state.runId = runId;
+    } else {
+      log.Write(FormatText(L"Oyun kapandı (PID %lu, kod %lu); bu oturumun günlüğü yok — rapor üretilmedi.",
+                           static_cast<unsigned long>(gameExit->pid), static_cast<unsigned long>(gameExit->exitCode)));
+    }
+  } else if (!result.gameRunning && session.exists && runId != state.runId) {
+    if (!HasCleanExitMark(session.text)) verdict = kVerdictUnwatched;
+    state.runId = runId;
+  }
+
+  HttpClient client;
+  UploadContext upload;
+  upload.noServer = options.reportUrl.empty();
+  upload.queueFolder = queueFolder;
+  upload.client = &client;
+  upload.reportUrl = options.reportUrl;
+  upload.result = &result;
+  upload.log = &log;
+
+  if (!verdict.empty()) {
+    const std::wstring exeName = gameExit ? gameExit->exeName : options.gameExe;
+    const uint64_t filesTime = std::max(session.lastWrite, trace.lastWrite);
+    uint64_t windowStart;
+    uint64_t windowEnd;
+    if (gameExit) {
+      windowStart = gameExit->startTime > kEventLeadBeforeStart ? gameExit->startTime - kEventLeadBeforeStart : 0;
+      windowEnd = std::max(gameExit->endTime, NowFileTime()) + kEventTailAfterEnd;
+    } else {
+      windowStart = filesTime > kEventAroundFiles ? filesTime - kEventAroundFiles : 0;
+      windowEnd = filesTime + kEventAroundFiles;
+    }
+    CrashEvent event;
+    if (!exeName.empty()) {
+      event = FindCrashEvent(exeName, gameExit ? gameExit->pid : 0, windowStart, windowEnd,
+                             gameExit ? options.eventWaitSeconds : 0);
+    }
+
+    LauncherReportInput input;
+    input.verdict = verdict;
+    if (gameExit) {
+      input.watched = true;
+      input.pid = gameExit->pid;
+      input.startTime = gameExit->startTime;
+      input.exitCode = gameExit->exitCode;
+    }
+    input.exeName = exeName;
+    input.timeText = LocalTimeText(gameExit ? gameExit->endTime : filesTime);
+    input.event = event;
+    input.account = account;
+    input.character = character;
+    input.version = version;
+    input.trace = summary;
+    input.haveTrace = trace.exists;
+    input.traceText = trace.text;
+    input.haveSession = session.exists;
+    input.sessionText = session.text;
+    input.root = options.root;
+    input.eventWaitSeconds = options.eventWaitSeconds;
+    const std::string text = FinishReportText(BuildLauncherReport(input), options.root);
+
+    const std::wstring fileName = ReportFileName();
+    CreateDirectories(hataFolder);
+    // A failed write still counts: the text in memory is sent all the same.
+    WriteFileAtomic(In(hataFolder, fileName), text.data(), text.size());
+    PruneFiles(hataFolder, L"launcher_cokme_*.txt", kKeepLauncherReports);
+    result.crashCount = 1;
+    result.reportPath = In(hataFolder, fileName);
+    log.Write(L"Çökme raporu yazıldı: " + fileName + (event.found ? L" (olay kaydı bulundu)" : L" (olay kaydı yok)"));
+    SendOrQueue(upload, "cokme", text, fileName);
+    WriteJobState(statePath, state);
+  }
+
+  if (!result.gameRunning && StatFile(hataFolder).isDirectory) {
+    for (const wchar_t* pattern : {L"cokme_*.txt", L"hata_*.txt", L"donma_*.txt"}) {
+      for (const std::wstring& name : ListReportFiles(hataFolder, pattern)) {
+        const std::string key = ToUtf8(name);
+        if (state.forwarded.count(key)) continue;
+        std::string body;
+        ReadTextTail(In(hataFolder, name), body);
+        const std::string text =
+            FinishReportText(BuildGameReportText(name, body, account, summary.region, version), options.root);
+        SendOrQueue(upload, ReportType(name), text, name);
+        state.forwarded.insert(key);
+        WriteJobState(statePath, state);
+      }
+    }
+    for (auto it = state.forwarded.begin(); it != state.forwarded.end();) {
+      it = StatFile(In(hataFolder, ToUtf16(*it))).exists ? std::next(it) : state.forwarded.erase(it);
+    }
+  }
+
+  if (!upload.noServer) ProcessQueue(upload);
+  if (StatFile(queueFolder).isDirectory) PruneFiles(queueFolder, L"*.txt", kKeepQueued);
+  WriteJobState(statePath, state);
+
+  result.serverUnreachable = upload.noServer && !options.reportUrl.empty();
+  if (result.crashCount == 1) {
+    result.message = result.queuedCount > 0
+                         ? L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek)."
+                         : L"Oyun çöktü: hata raporu yazıldı ve gönderildi.";
+  } else if (gameExit) {
+    result.message = L"Oyun kapandı.";
+  }
+  if (result.sentCount != 0 || result.sentFromQueueCount != 0 || result.queuedCount != 0) {
+    log.Write(FormatText(L"Özet: çökme %d, gönderilen %d, kuyruktan %d, kuyruğa %d", result.crashCount,
+                         result.sentCount, result.sentFromQueueCount, result.queuedCount));
+  }
+  log.Close();
+  return result;
+}
+
+}  // namespace dl
