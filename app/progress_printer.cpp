@@ -35,7 +35,10 @@ std::wstring ProgressLine(const SyncProgress& progress) {
 }
 
 bool ProgressPrinter::Start() {
-  stop_.store(false);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = false;
+  }
   try {
     thread_ = std::thread(&ProgressPrinter::Loop, this);
   } catch (const std::system_error&) {
@@ -45,15 +48,20 @@ bool ProgressPrinter::Start() {
 }
 
 void ProgressPrinter::Stop() {
-  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void ProgressPrinter::Loop() {
   auto next = std::chrono::steady_clock::now();
-  for (int pass = 1; !stop_.load(); ++pass) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (int pass = 1;; ++pass) {
     next += kPass;
-    std::this_thread::sleep_until(next);
+    if (wake_.wait_until(hold, next, [this] { return stop_; })) return;
     if (pass % kPassesPerLine != 0) continue;
     const std::wstring line = ProgressLine(progress_);
     if (!line.empty()) WriteStdout(line);

@@ -2,7 +2,8 @@
 // two seconds one "  [tarama] " or "  [indirme] " line from the run's counters.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,8 +15,8 @@ namespace dl {
 // (and while the scan has nothing to hash).
 std::wstring ProgressLine(const SyncProgress& progress);
 
-// Owns the printer thread: Start launches it, Stop (or the destructor) ends it
-// within 100 ms and joins it. The thread only reads atomics of `progress`,
+// Owns the printer thread: Start launches it, Stop (or the destructor) wakes
+// and joins it at once. The thread only reads atomics of `progress`,
 // which must outlive the printer, and writes without the log's lock: each line
 // goes out in one write call.
 class ProgressPrinter {
@@ -33,7 +34,9 @@ class ProgressPrinter {
   void Loop();
 
   const SyncProgress& progress_;
-  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;  // under lock_
   std::thread thread_;
 };
 

@@ -7,7 +7,7 @@
          (most near the low end, about 600 MB in all); the scale multiplies the count.
   large  six archives of unequal size, about 1.5 GB in all; the scale multiplies the sizes.
 
-Both also carry "game.exe" (4 KB) at the top, the game the manifest names.
+Both also carry "game.exe" (4 KB) at the top, standing in for the game itself.
 
 The scale defaults to DL_BENCH_SCALE (else 1). The content goes to <D>/<name>-<scale>/files/
 (D defaults to /tmp/dl_sync_bench) with list.tsv beside it ("<size>\t<relative path>" per file,

@@ -23,9 +23,9 @@
 #
 # What the launcher does beyond the others is part of its time: it flushes the
 # folder of every file it puts in place (one more curl row, outside the targets,
-# adds `sync -f` for comparison), and on a fresh install it pauses 1.5 s before it
-# opens the freshly downloaded game executable (time for a virus scanner on
-# Windows), which weighs heavily at small scales.
+# adds `sync -f` for comparison). The releases name no game to start, so the
+# launcher's pause before it checks a freshly downloaded game executable (time
+# for a virus scanner on Windows) is not part of a transfer measurement.
 #
 # The machine's load skews every figure; the load average is printed at the start
 # and the end. Ratios are contender time / launcher time (above 1: the launcher is
@@ -75,10 +75,10 @@ prepare_release() {
   folder=$(python3 "$here/bench/make_release.py" "$name" --scale "$scale" --dir "$cache_dir")
   # Signed again whenever the way of signing changes.
   local signed
-  signed="manifest --calistir game.exe; imzala $(sha256sum <"$key" | cut -c1-16)"
+  signed="manifest --calistir ''; imzala $(sha256sum <"$key" | cut -c1-16)"
   if [ ! -s "$folder/manifest.json.sig" ] || [ "$(cat "$folder/.signed" 2>/dev/null)" != "$signed" ]; then
     rm -f "$folder/manifest.json" "$folder/manifest.json.sig" "$folder/.signed"
-    if ! "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir game.exe >"$work/dmyayin.out" 2>&1 ||
+    if ! "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir "" >"$work/dmyayin.out" 2>&1 ||
       ! "$bin/dmyayin" imzala "$folder/manifest.json" "$key" >>"$work/dmyayin.out" 2>&1; then
       cat "$work/dmyayin.out" >&2
       rm -f "$folder/manifest.json" "$folder/manifest.json.sig"

@@ -307,9 +307,13 @@ bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error
 
 HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request,
                                          HttpResponseSink& sink) const {
-  const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  // One handle per thread, reset for every request: a reset keeps the handle's
+  // open connections, so a download worker fetches file after file over one
+  // kept-alive connection instead of connecting anew each time.
+  thread_local const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) return {HttpStage::OpenRequest, kOutOfMemory};
   CURL* e = easy.get();
+  curl_easy_reset(e);
   const HttpTimeouts& timeouts = request.timeouts != nullptr ? *request.timeouts : session_;
 
   // The caller's header lines, then what makes libcurl send what WinHTTP

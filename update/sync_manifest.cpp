@@ -33,7 +33,13 @@ bool PauseBeforeRetry(const SyncRun& run) {
   return !run.Cancelled();
 }
 
-void Store(const std::wstring& path, const std::string& bytes) { WriteFileAtomic(path, bytes.data(), bytes.size()); }
+// An unchanged copy is left as it is: a large manifest is not rewritten and
+// flushed on every run.
+void Store(const std::wstring& path, const std::string& bytes) {
+  std::string stored;
+  if (ReadWholeFile(path, stored) && stored == bytes) return;
+  WriteFileAtomic(path, bytes.data(), bytes.size());
+}
 
 }  // namespace
 
