@@ -12,6 +12,7 @@
 #include "crash/environment.h"
 #include "crash/job_state.h"
 #include "crash/report_files.h"
+#include "crash/report_text.h"
 #include "crash/text_tail.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
@@ -243,6 +244,20 @@ TEST_F(CrashJobTest, GameReportsAreForwardedOnce) {
   RunCrashJob(options_, nullptr);
   EXPECT_EQ(State().find("cokme_20261213.txt"), std::string::npos);
   EXPECT_NE(State().find("dosya donma_20261213.txt"), std::string::npos);
+}
+
+TEST_F(CrashJobTest, LongGameReportIsCutNotRefused) {
+  std::string big(300000, 'a');
+  big[0] = '\n';
+  Write("hata_buyuk.txt", big);
+  const std::string path = FaultPath("", "hata");
+  options_.reportUrl = FaultServerUrl(path);
+  const CrashJobResult result = RunCrashJob(options_, nullptr);
+  EXPECT_EQ(result.sentCount, 1);
+  std::string head, body;
+  ASSERT_TRUE(FaultServerRequest(path, 1, head, body));
+  EXPECT_EQ(body.size(), kMaxReportBytes);
+  EXPECT_EQ(body.rfind("Tur: hata\r\n", 0), 0u);
 }
 
 TEST_F(CrashJobTest, UnreachableServerQueuesEverything) {
