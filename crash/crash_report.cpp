@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "crash/report_text.h"
 #include "crash/report_vocabulary.h"
 #include "crash/text_tail.h"
 
@@ -38,16 +39,6 @@ std::wstring OffsetText(const std::wstring& offset) {
 
 std::wstring CodeText(uint32_t code) {
   return ExceptionName(code) + FormatText(L" (0x%08lX)", static_cast<unsigned long>(code));
-}
-
-// The first cut piece of `text` no longer than `limit` bytes that ends on a
-// character boundary.
-std::string CutUtf8(std::string text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
 }
 
 }  // namespace

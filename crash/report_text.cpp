@@ -53,16 +53,18 @@ std::string MaskPaths(std::string_view text, const std::wstring& root) {
   return ToUtf8(wide);
 }
 
-std::string CutReportText(std::string text) {
-  if (text.size() <= kMaxReportBytes) return text;
-  size_t end = kMaxReportBytes;
-  // Back over continuation bytes to the lead byte of the cut character.
-  size_t back = end;
-  while (back > 0 && end - back < 4 && (static_cast<unsigned char>(text[back]) & 0xC0) == 0x80) --back;
-  if ((static_cast<unsigned char>(text[back]) & 0xC0) != 0x80) end = back;
+std::string CutUtf8(std::string text, size_t limit) {
+  if (text.size() <= limit) return text;
+  // Back over continuation bytes to the lead byte of the character that
+  // does not fit; a stray continuation byte does not move the cut further.
+  size_t end = limit;
+  while (end > 0 && limit - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end = limit;
   text.resize(end);
   return text;
 }
+
+std::string CutReportText(std::string text) { return CutUtf8(std::move(text), kMaxReportBytes); }
 
 std::string FinishReportText(std::string_view text, const std::wstring& root) {
   return CutReportText(MaskPaths(text, root));

@@ -16,8 +16,11 @@ inline constexpr size_t kMaxReportBytes = 256000;
 // shorter than 4 characters are left alone.
 std::string MaskPaths(std::string_view text, const std::wstring& root);
 
-// The first kMaxReportBytes bytes, cut back to the start of a character so
-// the text stays valid UTF-8.
+// At most `limit` bytes of UTF-8 text, cut back to the start of a character
+// so the text stays valid.
+std::string CutUtf8(std::string text, size_t limit);
+
+// CutUtf8 to kMaxReportBytes.
 std::string CutReportText(std::string text);
 
 // MaskPaths, then CutReportText: the form in which a report is written,

@@ -73,6 +73,18 @@ TEST(CutReportTextTest, CutsOnACharacterBoundary) {
   std::string exact(kMaxReportBytes - 2, 'a');
   exact += "\xC5\x9F" "bbb";
   EXPECT_EQ(CutReportText(exact), exact.substr(0, kMaxReportBytes));
+
+  const struct {
+    std::string text;
+    size_t limit;
+    std::string out;
+  } rows[] = {
+      {"a\xF0\x9F\x98\x80", 4, "a"},             // a 4-byte character that does not fit
+      {"a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
+      {"aaa\x80\x80\x80\x80\x80", 6, "aaa\x80\x80\x80"},  // no lead byte near: cut where asked
+      {"abc", 0, ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(CutUtf8(row.text, row.limit), row.out) << row.limit;
 }
 
 TEST(ReportFilesTest, PatternsAndPruning) {
