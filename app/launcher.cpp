@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/command_line.h"
+#include "app/crash_modes.h"
 #include "app/relaunch.h"
 #include "app/settings.h"
 #include "app/silent_mode.h"
@@ -48,8 +49,8 @@ int RunLauncher() {
   const CommandLineOptions options = ParseCommandLine();
   const LauncherSettings settings = LoadSettings(ResolveRoot(options.root), options.serverUrl);
   if (!options.previewOutput.empty()) return NotYetAvailable(L"tema önizlemesi (--onizleme)", kExitError);
-  if (!options.eventProbeApp.empty()) return NotYetAvailable(L"olay günlüğü araması (--hata-olay-ara)", kExitError);
-  if (options.crashJob) return NotYetAvailable(L"çökme işleme (--hata-isle)", kExitError);
+  if (!options.eventProbeApp.empty()) return RunEventProbe(options);
+  if (options.crashJob) return RunCrashJobMode(options, settings);
   return RunInstallationMode(options, settings);
 }
 

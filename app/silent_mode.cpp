@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/crash_modes.h"
 #include "app/progress_printer.h"
 #include "app/relaunch.h"
 #include "app/silent_summary.h"
@@ -13,6 +14,8 @@
 #include "game/wait_for_exit.h"
 #include "base/files.h"
 #include "base/launcher_log.h"
+#include "base/paths.h"
+#include "crash/crash_job.h"
 #include "update/sync_run.h"
 #include "update/trusted_keys.h"
 
@@ -57,8 +60,12 @@ bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& se
   log.Write(L"Oyun izleniyor (bitince hata kaydı denetlenir)…");
   GameExit exit;
   WaitForGameExit(started, exit, nullptr);
-  log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", exit.pid, exit.exitCode,
-                       L"(hata kaydı denetimi bu sürümde henüz yok)"));
+  const CrashJobOptions job = MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl,
+                                                  FileNamePart(JoinPath(settings.root, launch.launchExe)),
+                                                  LauncherExePath());
+  const CrashJobResult crash = RunCrashJob(job, &exit);
+  log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", exit.pid, exit.exitCode, crash.message.c_str()));
+  log.Write(CrashSummaryLine(crash));
   return true;
 }
 

@@ -89,5 +89,29 @@ TEST_F(GameStartTest, OnlyAVerifiedStateStartsTheGame) {
   EXPECT_FALSE(GameArguments().empty());
 }
 
+TEST_F(GameStartTest, AWatchedGameThatCrashesIsReportedAndACleanExitIsNot) {
+  struct Row {
+    const char* name;
+    const char* args;
+    const char* crashes;  // cokme= of the HATA_OZET line
+  };
+  const Row rows[] = {{"crash", "oturum cok", "1"}, {"clean exit", "temiz", "0"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const PublishedRelease release = GameRelease(row.args);
+    ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+    MakeGameRunnable();
+    const LauncherRun watched = Run(release.Url(), {L"--baslat", L"--izle"});
+    ExpectRun(watched, 0, {{"sonuc", "Tamam"}});
+    const std::string summary = watched.LogLine("HATA_OZET ");
+    EXPECT_EQ(summary.rfind(std::string("HATA_OZET cokme=") + row.crashes + " ", 0), 0u) << Describe(watched);
+    std::vector<std::wstring> reports;
+    for (const std::wstring& name : ListFolder(InRoot("Hata")))
+      if (name.rfind(L"launcher_cokme_", 0) == 0) reports.push_back(name);
+    EXPECT_EQ(reports.size(), std::string(row.crashes) == "1" ? 1u : 0u);
+    ASSERT_TRUE(RemovePath(InRoot("Hata")));
+  }
+}
+
 }  // namespace
 }  // namespace dl

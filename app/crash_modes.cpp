@@ -1,0 +1,47 @@
+#include "app/crash_modes.h"
+
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/format.h"
+#include "base/paths.h"
+#include "crash/crash_event.h"
+#include "crash/crash_job.h"
+
+namespace dl {
+namespace {
+
+constexpr uint64_t kMinute = 600000000ull;  // in FILETIME units
+
+}  // namespace
+
+int RunEventProbe(const CommandLineOptions& options) {
+  const uint64_t now = NowFileTime();
+  const uint64_t back = static_cast<uint64_t>(options.eventProbeMinutes) * kMinute;
+  const CrashEvent event =
+      FindCrashEvent(options.eventProbeApp, 0, now > back ? now - back : 0, now + kMinute, 0);
+  if (!event.found) {
+    WriteStdout(L"OLAY yok");
+    return 1;
+  }
+  WriteStdout(L"OLAY no=" + std::to_wstring(event.eventId) + L" kaynak=" + event.provider + L" zaman=" +
+              LocalTimeText(event.created) + L" uygulama=" + event.appName + L" modul=" + event.moduleName +
+              L" kod=" + event.exceptionCode + L" ofset=" + event.faultingOffset + L" pid=" + event.processId +
+              L" ad=" + event.eventName);
+  return 0;
+}
+
+int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings) {
+  const CrashJobOptions job =
+      MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl, options.gameExe, LauncherExePath());
+  WriteStdout(CrashSummaryLine(RunCrashJob(job, nullptr)));
+  return 0;
+}
+
+std::wstring CrashSummaryLine(const CrashJobResult& r) {
+  const std::wstring report = r.reportPath.empty() ? L"-" : FileNamePart(r.reportPath);
+  return FormatText(L"HATA_OZET cokme=%d gonderilen=%d kuyruga=%d kuyruk_gonderilen=%d sunucu_yok=%d oyun_acik=%d dosya=%s",
+                    r.crashCount, r.sentCount, r.queuedCount, r.sentFromQueueCount, r.serverUnreachable ? 1 : 0,
+                    r.gameRunning ? 1 : 0, report.c_str());
+}
+
+}  // namespace dl

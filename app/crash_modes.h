@@ -1,0 +1,25 @@
+// The two modes that look at game crashes without synchronising: the event-log
+// probe (--hata-olay-ara) and the stand-alone crash job (--hata-isle). Neither
+// takes the installation's lock, so both run beside a running launcher.
+#pragma once
+
+#include <string>
+
+#include "app/command_line.h"
+#include "app/settings.h"
+#include "crash/crash_job_result.h"
+
+namespace dl {
+
+// One event-log lookup: "OLAY no=… " or "OLAY yok" on standard output.
+// Exit code 0 when an event was found, 1 when not.
+int RunEventProbe(const CommandLineOptions& options);
+
+// The crash job for the game run before this one; its summary line on
+// standard output. Always exit code 0.
+int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings);
+
+// "HATA_OZET cokme=… dosya=<report file name or ->".
+std::wstring CrashSummaryLine(const CrashJobResult& result);
+
+}  // namespace dl
