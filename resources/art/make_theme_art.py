@@ -413,11 +413,10 @@ def background(out_path, W=1600, H=945):
     sky = vgradient(W, H, ["#0b1020", "#1a2a44", "#3a3a52", "#1c1624", "#08070a"])
     # The halo is blurred at a quarter of its size: soft to its very edge.
     moon_halo = tmp("mh")
-    # Transparent pixels keep the halo's colour, so the blurred rim is not dark.
-    im("-size", "400x400", "xc:#f6deaa00", "-fill", "#f6deaa", "-draw", "circle 200,200 200,140",
-       "-channel", "A", "-blur", "0x30", "-evaluate", "multiply", 0.5, "+channel",
-       "-resize", "1200x1200", moon_halo)
-    scene = layer(sky, moon_halo, 610, -310, "Screen")
+    # Opaque light on black: screening black changes nothing, so the halo has no rim.
+    im("-size", "400x236", "xc:black", "-fill", "#f6deaa", "-draw", "circle 302,72 302,40",
+       "-blur", "0x28", "-evaluate", "multiply", 0.9, "-resize", "%dx%d!" % (W, H), moon_halo)
+    scene = layer(sky, moon_halo, 0, 0, "Screen")
     moon = tmp("mo")
     im("-size", "%dx%d" % (W, H), "xc:none", "-fill", "#f4e6c4",
        "-draw", "circle 1210,290 1210,238", "-fill", "#e2d0a8",
