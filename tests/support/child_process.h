@@ -25,6 +25,11 @@ class ChildProcess {
   // paths leave the child this process's own handles.
   void RedirectOutput(std::wstring stdoutPath, std::wstring stderrPath);
 
+  // Children started later get no standard output and error at all, as a
+  // program started from a desktop shortcut (Linux: both descriptors closed).
+  // RedirectOutput undoes it.
+  void WithoutOutput();
+
   // Starts `program` with `arguments` (the program's name is passed as the
   // first argument by this call). False, with the Windows error code, when the
   // program cannot be started or an output file cannot be created.
@@ -46,6 +51,7 @@ class ChildProcess {
   uint32_t id_ = 0;
   std::wstring stdoutPath_;
   std::wstring stderrPath_;
+  bool noOutput_ = false;
 };
 
 // Full path of a helper program built beside the running test program: the

@@ -69,7 +69,7 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   // Redirected children get all three standard handles, the input from NUL.
-  const bool redirect = !stdoutPath_.empty() || !stderrPath_.empty();
+  const bool redirect = noOutput_ || !stdoutPath_.empty() || !stderrPath_.empty();
   InheritedFile input, output, errors;
   if (redirect) {
     const auto open = [](InheritedFile& file, const std::wstring& path) {
@@ -83,8 +83,9 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
     }
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
-    startup.hStdOutput = stdoutPath_.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : output.get();
-    startup.hStdError = stderrPath_.empty()            ? GetStdHandle(STD_ERROR_HANDLE)
+    startup.hStdOutput = noOutput_ ? nullptr : stdoutPath_.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : output.get();
+    startup.hStdError = noOutput_                    ? nullptr
+                        : stderrPath_.empty()        ? GetStdHandle(STD_ERROR_HANDLE)
                         : stderrPath_ == stdoutPath_ ? output.get()
                                                      : errors.get();
   }
