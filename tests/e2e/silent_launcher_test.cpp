@@ -1,6 +1,7 @@
 // The silent launcher as a user runs it: the real program against the fault
 // server, judged by its exit code, its summary lines and the files it leaves.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,8 @@ TEST_F(SilentLauncherTest, SignatureFailingTwiceIsRetriedAndTheThirdFetchIsAppli
   EXPECT_TRUE(run.Logged("Manifest imzası 1/3: ")) << Describe(run);
   EXPECT_TRUE(run.Logged("Manifest imzası 2/3: ")) << Describe(run);
   EXPECT_FALSE(run.Logged("Manifest imzası 3/3: ")) << Describe(run);
+  // Two pauses of 1.5 s before the second and third fetch.
+  EXPECT_GE(std::stod(run.summary.at("sure")), 3.0) << run.summaryLine;
   EXPECT_TRUE(run.Logged("Manifest imzası: geçerli")) << Describe(run);
   EXPECT_EQ(run.signature.at("imza_hatasi"), "0") << run.signatureLine;
   EXPECT_EQ(FaultServerRequestCount(release.ManifestPath(faults)), 3);
@@ -304,6 +307,28 @@ TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWayAndAKilledOneLeav
   const LauncherRun after = RunLauncher(BuiltLauncher(), SilentArguments(root_, release.Url()), root_, temp_.path(), 4);
   ExpectRun(after, 0, {{"sonuc", "Tamam"}, {"indirilen", "0"}});
   EXPECT_EQ(after.Message(), kUpToDate);
+}
+
+// Disabled until the Linux launcher keeps descriptors 1 and 2 from being taken
+// by its own files when it starts without them: the log then receives the
+// echo of its own lines. Passes under wine.
+TEST_F(SilentLauncherTest, DISABLED_WithoutStandardOutputTheLogStillGetsEverythingOnce) {
+  const PublishedRelease release = Publish(GameFiles());
+  ChildProcess child;
+  child.WithoutOutput();
+  ASSERT_TRUE(child.Start(BuiltLauncher(), SilentArguments(root_, release.Url())));
+  int exitCode = -1;
+  ASSERT_TRUE(child.Wait(180000, &exitCode));
+  const LauncherRun run = ReadLauncherRun(root_, temp_.path(), 1, exitCode);
+  EXPECT_EQ(exitCode, 0) << Describe(run);
+  // A file the launcher opens must not stand in for the missing output.
+  EXPECT_EQ(run.badLogLine, "") << Describe(run);
+  EXPECT_EQ(std::count(run.log.begin(), run.log.end(), run.summaryLine), 1) << Describe(run);
+  ASSERT_FALSE(run.summaryLine.empty()) << Describe(run);
+  EXPECT_EQ(run.summary.at("sonuc"), "Tamam");
+  EXPECT_EQ(run.summary.at("indirilen"), "3");
+  EXPECT_FALSE(run.signatureLine.empty()) << Describe(run);
+  ExpectInstalled(release);
 }
 
 TEST_F(SilentLauncherTest, ARootThatIsAFileIsRefused) {
