@@ -219,7 +219,8 @@ TEST_F(SilentLauncherTest, RemoveListDeletesRetiredFilesAndTheFoldersTheyLeaveEm
   EXPECT_TRUE(run.Logged("Boş kalan eski klasörler kaldırıldı: 4")) << Describe(run);
   const std::string suffix = " Arşive taşınan 3 eski dosya kaldırıldı.";
   const std::string message = run.Message();
-  EXPECT_TRUE(message.size() > suffix.size() && message.compare(message.size() - suffix.size(), suffix.size(), suffix) == 0)
+  EXPECT_TRUE(message.size() > suffix.size() &&
+              message.compare(message.size() - suffix.size(), suffix.size(), suffix) == 0)
       << message;
   EXPECT_FALSE(Exists("eski"));
   EXPECT_FALSE(Exists("eski2/dolu/gone.dat"));
@@ -285,7 +286,8 @@ TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWayAndAKilledOneLeav
   ASSERT_TRUE(StartLauncher(first, BuiltLauncher(), SilentArguments(root_, release.Url("delay=3")), temp_.path(), 1));
   WaitForLog(root_);
 
-  const LauncherRun second = RunLauncher(BuiltLauncher(), SilentArguments(root_, release.Url()), root_, temp_.path(), 2);
+  const LauncherRun second =
+      RunLauncher(BuiltLauncher(), SilentArguments(root_, release.Url()), root_, temp_.path(), 2);
   ASSERT_TRUE(second.finished);
   EXPECT_EQ(second.exitCode, 5) << Describe(second);
   EXPECT_NE(second.err.find("Bu klasörde başka bir launcher zaten çalışıyor."), std::string::npos) << second.err;
