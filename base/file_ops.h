@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace dl {
 
@@ -17,10 +16,6 @@ bool MoveFileReplace(const std::wstring& from, const std::wstring& to, uint32_t*
 inline constexpr uint32_t kMoveReplaceExisting = 0x1;
 // Returns only once the new name is on disk (Linux: the folders are synced).
 inline constexpr uint32_t kMoveWriteThrough = 0x2;
-// For many moves into few folders: Windows writes the name through as above;
-// Linux leaves the folder's flush to one FlushFolders call after the batch,
-// since each folder flush there is a journal commit of its own.
-inline constexpr uint32_t kMoveWriteThroughBatched = 0x4;
 
 // Renames a file. Without kMoveReplaceExisting an existing `to` is left alone
 // and the move fails with 183 (or 80); a folder is never replaced. A file held
@@ -28,10 +23,6 @@ inline constexpr uint32_t kMoveWriteThroughBatched = 0x4;
 // program or a file held with delete sharing can be renamed but not replaced.
 bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags,
                        uint32_t* error = nullptr);
-
-// Puts the names of the given folders on disk (Linux); nothing to do on
-// Windows. Failures are ignored: the moves themselves have happened.
-void FlushFolders(const std::vector<std::wstring>& folders);
 
 // Deletes one file (not a folder).
 bool DeleteFileAt(const std::wstring& path, uint32_t* error = nullptr);

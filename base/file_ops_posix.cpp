@@ -90,15 +90,6 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return true;
 }
 
-void FlushFolders(const std::vector<std::wstring>& folders) {
-  for (const std::wstring& folder : folders) {
-    const int fd = ::open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 bool DeleteFileAt(const std::wstring& path, uint32_t* error) {
   const std::string name = ToUtf8(path);
   if (IsFolder(name)) return Fail(error, EACCES);

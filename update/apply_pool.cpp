@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -143,12 +142,6 @@ bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
     }
   }
   for (std::thread& worker : workers) worker.join();
-  // The new names reach the disk folder by folder, once each, before the run
-  // records them in the hash cache.
-  std::set<std::wstring> folders;
-  for (size_t index : job.workList)
-    folders.insert(ParentDirectory(JoinPath(job.options.root, job.manifest.files[index].path)));
-  FlushFolders(std::vector<std::wstring>(folders.begin(), folders.end()));
   return started;
 }
 

@@ -21,7 +21,7 @@ constexpr uint32_t kPauseStepMs = 300;
 constexpr uint32_t kInUseAfterMs = 1500;
 constexpr uint32_t kGiveUpAtMs = 1800;
 
-constexpr uint32_t kReplaceFlags = kMoveReplaceExisting | kMoveWriteThroughBatched;
+constexpr uint32_t kReplaceFlags = kMoveReplaceExisting | kMoveWriteThrough;
 
 bool Refuse(std::wstring& error, std::wstring text) {
   error = std::move(text);
