@@ -46,7 +46,8 @@ TEST_F(SilentLauncherTest, InstallsIntoAMissingRootThenFindsItCurrentThenRepairs
   Write("data/a.bin", damaged);
   ASSERT_TRUE(SetLastWriteTime(InRoot("data/a.bin"), before.lastWrite));
 
-  const LauncherRun trusting = Run(release.Url());
+  // The manifest's own URL, with a query, names the same release.
+  const LauncherRun trusting = Run(release.Url() + "manifest.json?v=7");
   ExpectRun(trusting, 0, {{"sonuc", "Tamam"}, {"indirilen", "0"}, {"hashlenen", "0"}});
   EXPECT_TRUE(Read("data/a.bin") == damaged);
 
