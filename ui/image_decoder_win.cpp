@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include <gdiplus.h>
@@ -48,8 +49,14 @@ ThemeImage DecodeThemeImage(std::string_view bytes) {
   if (static_cast<uint64_t>(width) * height * 4 > INT_MAX) return {};
 
   // The pixels live in our own buffer: the drawing below fills it, and the
-  // finished picture keeps nothing of GDI+ or of the stream.
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  // finished picture keeps nothing of GDI+ or of the stream. A picture too
+  // large for the memory left counts as undecodable, like any broken file.
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.resize(static_cast<size_t>(width) * height);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
   if (gp::GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height),
                                     static_cast<INT>(width * 4), PixelFormat32bppPARGB,
                                     reinterpret_cast<BYTE*>(pixels.data()), &r.target) != Gdiplus::Ok ||
