@@ -1,0 +1,23 @@
+#include "ui/display_metrics.h"
+
+#include <gtest/gtest.h>
+
+namespace dl {
+namespace {
+
+// Values depend on the machine's screen; only their sanity is checked.
+TEST(DisplayMetrics, AnswersAreUsableOrSayUnknown) {
+  const float screen = ScreenDpiFactor();
+  EXPECT_GE(screen, 0.5f);
+  EXPECT_LE(screen, 8.0f);
+  EXPECT_EQ(WindowDpiFactor(0), 0.0f);
+  EXPECT_FALSE(WorkAreaNearWindow(0).known);
+  const WorkArea area = WorkAreaNearRect(0, 0, 10, 10);
+  if (area.known) {
+    EXPECT_GT(area.width, 0);
+    EXPECT_GT(area.height, 0);
+  }
+}
+
+}  // namespace
+}  // namespace dl
