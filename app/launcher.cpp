@@ -45,6 +45,7 @@ int RunInstallationMode(const CommandLineOptions& options, const LauncherSetting
 }  // namespace
 
 int RunLauncher() {
+  ProtectStandardHandles();
   LauncherExePath();  // fixes the executable's path before anything can rename it
   const CommandLineOptions options = ParseCommandLine();
   const LauncherSettings settings = LoadSettings(ResolveRoot(options.root), options.serverUrl);

@@ -12,6 +12,11 @@ namespace dl {
 void WriteStdout(const std::wstring& text);
 void WriteStderr(const std::wstring& text);
 
+// Linux: a standard descriptor (0, 1, 2) that was closed at the start is
+// opened on /dev/null, so the first files the program opens never take its
+// place and receive console text. Nothing to do on Windows. Call first thing.
+void ProtectStandardHandles();
+
 // The standard output handle exists and is a disk file, pipe or character device.
 bool StdoutUsable();
 

@@ -25,6 +25,15 @@ void WriteLine(int fd, const std::wstring& text) {
 
 void WriteStdout(const std::wstring& text) { WriteLine(STDOUT_FILENO, text); }
 void WriteStderr(const std::wstring& text) { WriteLine(STDERR_FILENO, text); }
+void ProtectStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // open() takes the lowest free descriptor: this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
 bool StdoutUsable() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
 }  // namespace dl

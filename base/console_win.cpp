@@ -36,6 +36,8 @@ void WriteLine(DWORD which, const std::wstring& text) {
 
 void WriteStdout(const std::wstring& text) { WriteLine(STD_OUTPUT_HANDLE, text); }
 void WriteStderr(const std::wstring& text) { WriteLine(STD_ERROR_HANDLE, text); }
+void ProtectStandardHandles() {}
+
 bool StdoutUsable() { return Usable(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 }  // namespace dl

@@ -1,7 +1,9 @@
 #include "update/hash_file.h"
 
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "base/file_reader.h"
 #include "update/sha256.h"
@@ -12,20 +14,59 @@ namespace {
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorNotSupported = 50;
 
-// One buffer per thread, made on the thread's first file and freed when the
-// thread ends; null when it could not be had.
-uint8_t* ThreadBuffer() {
-  thread_local std::unique_ptr<uint8_t[]> buffer;
-  if (!buffer) buffer.reset(new (std::nothrow) uint8_t[kHashReadSize]);
-  return buffer.get();
+// Read buffers, reused: a hashing thread leases one per file. They are not
+// thread_local objects: the MinGW runtime corrupts the heap when a thread ends
+// that owns one with a destructor. Never freed, as threads may hash until exit.
+class BufferPool {
+ public:
+  std::unique_ptr<uint8_t[]> Take() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!free_.empty()) {
+        std::unique_ptr<uint8_t[]> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+      }
+    }
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kHashReadSize]);
+  }
+  void Give(std::unique_ptr<uint8_t[]> buffer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<uint8_t[]>> free_;
+};
+
+BufferPool& Buffers() {
+  static BufferPool* const pool = new BufferPool;
+  return *pool;
 }
+
+// One buffer for the duration of one file.
+class BufferLease {
+ public:
+  BufferLease() : buffer_(Buffers().Take()) {}
+  ~BufferLease() {
+    if (buffer_) Buffers().Give(std::move(buffer_));
+  }
+  BufferLease(const BufferLease&) = delete;
+  BufferLease& operator=(const BufferLease&) = delete;
+  uint8_t* get() const { return buffer_.get(); }
+
+ private:
+  std::unique_ptr<uint8_t[]> buffer_;
+};
 
 }  // namespace
 
 HashFileResult HashFile(const std::wstring& path, const std::atomic<bool>* cancel,
                         const std::function<void(uint64_t)>& progress) {
   HashFileResult result;
-  uint8_t* const buffer = ThreadBuffer();
+  const BufferLease lease;
+  uint8_t* const buffer = lease.get();
   if (buffer == nullptr) {
     result.winError = kErrorNotEnoughMemory;
     return result;

@@ -315,7 +315,7 @@ TEST_F(SilentLauncherTest, ASecondLauncherOnTheSameRootGivesWayAndAKilledOneLeav
 // Disabled until the Linux launcher keeps descriptors 1 and 2 from being taken
 // by its own files when it starts without them: the log then receives the
 // echo of its own lines. Passes under wine.
-TEST_F(SilentLauncherTest, DISABLED_WithoutStandardOutputTheLogStillGetsEverythingOnce) {
+TEST_F(SilentLauncherTest, WithoutStandardOutputTheLogStillGetsEverythingOnce) {
   const PublishedRelease release = Publish(GameFiles());
   ChildProcess child;
   child.WithoutOutput();
