@@ -8,6 +8,7 @@
 #include "app/single_instance.h"
 #include "base/console.h"
 #include "base/files.h"
+#include "ui/preview.h"
 
 namespace dl {
 namespace {
@@ -25,6 +26,14 @@ int NotYetAvailable(const wchar_t* what, int exitCode) {
 bool EnsureRoot(const std::wstring& root) {
   if (StatFile(root).isDirectory) return true;
   return CreateDirectories(root) && StatFile(root).isDirectory;
+}
+
+int RunPreviewMode(const CommandLineOptions& options, const LauncherSettings& settings) {
+  std::wstring error;
+  const bool written = RenderPreview(settings.themePath, settings.root, options.previewState, options.previewHover,
+                                     FullPath(options.previewOutput), error);
+  if (!error.empty()) WriteStderr(error);
+  return written ? 0 : kExitError;
 }
 
 int RunInstallationMode(const CommandLineOptions& options, const LauncherSettings& settings) {
@@ -49,7 +58,7 @@ int RunLauncher() {
   LauncherExePath();  // fixes the executable's path before anything can rename it
   const CommandLineOptions options = ParseCommandLine();
   const LauncherSettings settings = LoadSettings(ResolveRoot(options.root), options.serverUrl);
-  if (!options.previewOutput.empty()) return NotYetAvailable(L"tema önizlemesi (--onizleme)", kExitError);
+  if (!options.previewOutput.empty()) return RunPreviewMode(options, settings);
   if (!options.eventProbeApp.empty()) return RunEventProbe(options);
   if (options.crashJob) return RunCrashJobMode(options, settings);
   return RunInstallationMode(options, settings);
