@@ -32,10 +32,19 @@ std::vector<std::wstring> ListReportFiles(const std::wstring& folder, std::wstri
 }
 
 void PruneFiles(const std::wstring& folder, std::wstring_view pattern, size_t keep) {
-  const std::vector<std::wstring> names = ListReportFiles(folder, pattern);
-  for (size_t i = 0; i + keep < names.size(); ++i) {
-    DeleteFileAt(folder + kNativeSeparator + names[i]);
+  std::vector<DirectoryEntry> entries;
+  if (ListDirectory(folder, false, entries) != 0) return;
+  std::vector<DirectoryEntry> reports;
+  for (DirectoryEntry& entry : entries) {
+    if (entry.attributes & (kAttributeDirectory | kAttributeReparsePoint)) continue;
+    if (MatchesReportPattern(entry.name, pattern)) reports.push_back(std::move(entry));
   }
+  // Oldest first by their time: the queue mixes prefixes ("cokme_",
+  // "launcher_cokme_" …) whose names do not sort by age. Equal times by name.
+  std::sort(reports.begin(), reports.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.lastWrite != b.lastWrite ? a.lastWrite < b.lastWrite : a.name < b.name;
+  });
+  for (size_t i = 0; i + keep < reports.size(); ++i) DeleteFileAt(folder + kNativeSeparator + reports[i].name);
 }
 
 }  // namespace dl

@@ -19,8 +19,8 @@ bool MatchesReportPattern(std::wstring_view name, std::wstring_view pattern);
 // left out.
 std::vector<std::wstring> ListReportFiles(const std::wstring& folder, std::wstring_view pattern);
 
-// Deletes the files fitting `pattern` with the smallest names until `keep`
-// remain. Failed deletions are ignored.
+// Deletes the oldest files fitting `pattern` (by last-write time, then by
+// name) until `keep` remain. Failed deletions are ignored.
 void PruneFiles(const std::wstring& folder, std::wstring_view pattern, size_t keep);
 
 }  // namespace dl

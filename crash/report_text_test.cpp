@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "crash/environment.h"
 #include "crash/report_files.h"
+#include "tests/support/file_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
@@ -118,6 +119,15 @@ TEST(ReportFilesTest, PatternsAndPruning) {
   EXPECT_EQ(std::count(left.begin(), left.end(), L"launcher_cokme_0.txt"), 1);
   EXPECT_EQ(ListReportFiles(temp.path(), L"launcher_cokme_*.txt").size(), 20u);
   EXPECT_TRUE(ListReportFiles(temp.Join("none"), L"*.txt").empty());
+
+  // The queue mixes prefixes: age decides, not the name.
+  TempFolder queue;
+  ASSERT_TRUE(WriteFileAtomic(queue.Join("launcher_cokme_1.txt"), "x", 1));
+  ASSERT_TRUE(WriteFileAtomic(queue.Join("cokme_2.txt"), "x", 1));
+  ASSERT_TRUE(SetLastWriteTime(queue.Join("launcher_cokme_1.txt"), 133000000000000000ull));
+  ASSERT_TRUE(SetLastWriteTime(queue.Join("cokme_2.txt"), 134000000000000000ull));
+  PruneFiles(queue.path(), L"*.txt", 1);
+  EXPECT_EQ(ListFolder(queue.path()), std::vector<std::wstring>{L"cokme_2.txt"});
 }
 
 }  // namespace
