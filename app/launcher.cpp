@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/silent_mode.h"
 #include "app/single_instance.h"
+#include "app/window_mode.h"
 #include "base/console.h"
 #include "base/files.h"
 #include "ui/preview.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr int kExitError = 1;
 constexpr int kExitRootUnavailable = 4;
 constexpr int kExitOtherLauncher = 5;
-
-// Modes of later builds answer plainly instead of doing nothing.
-int NotYetAvailable(const wchar_t* what, int exitCode) {
-  WriteStderr(std::wstring(L"HATA: ") + what + L" bu sürümde henüz yok.");
-  return exitCode;
-}
 
 bool EnsureRoot(const std::wstring& root) {
   if (StatFile(root).isDirectory) return true;
@@ -48,7 +43,7 @@ int RunInstallationMode(const CommandLineOptions& options, const LauncherSetting
     return kExitOtherLauncher;
   }
   if (options.silent) return RunSilent(options, settings, instanceLock);
-  return NotYetAvailable(L"pencere kipi (yalnızca --sessiz çalışır)", kExitRootUnavailable);
+  return RunWindow(options, settings, instanceLock);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "app/finished_view.h"
+
+#include "app/silent_summary.h"
+
+namespace dl {
+
+FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
+  FinishedView view;
+  view.progress = -1;
+  view.status = result.message;
+  switch (result.outcome) {
+    case SyncOutcome::Ok:
+      view.state = WindowState::Ready;
+      view.startEnabled = true;
+      view.progress = 1.0;
+      view.detail = L"Oyun hazır.";
+      view.exitCode = 0;
+      break;
+    case SyncOutcome::Offline:
+      view.exitCode = 2;
+      if (MayStartGame(result, allowOfflineStart)) {
+        view.state = WindowState::Ready;
+        view.startEnabled = true;
+        view.progress = 1.0;
+        if (result.signatureFailed) {
+          view.status = L"Güncelleme doğrulanamadı — oyun son doğrulanan hâliyle başlatılabilir.";
+          view.detail =
+              L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme uygulanmadı. "
+              L"Oyun son doğrulanan hâliyle açılabilir.";
+        } else {
+          view.status = L"Sunucuya ulaşılamadı — oyun son bilinen hâliyle başlatılabilir.";
+        }
+      } else {
+        view.detail = result.signatureFailed
+                          ? L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme "
+                            L"uygulanmadı. Biraz sonra YENİDEN DENE'ye basın."
+                          : L"İnternet bağlantınızı denetleyip YENİDEN DENE'ye basın.";
+      }
+      break;
+    case SyncOutcome::GameOpen:
+      view.detail = L"Launcher oyunu kapatmaz; oyunu siz kapatın.";
+      view.exitCode = 6;
+      break;
+    default:
+      if (!result.hasFirstInUse) view.detail = L"YENİDEN DENE ya da ONAR ile tekrar deneyin.";
+      view.exitCode = 1;
+      break;
+  }
+  return view;
+}
+
+}  // namespace dl

@@ -1,0 +1,12 @@
+#include "app/window_mode.h"
+
+#include "base/console.h"
+
+namespace dl {
+
+int RunWindow(const CommandLineOptions&, const LauncherSettings&, NamedLock&) {
+  WriteStderr(L"HATA: pencere kipi yalnızca Windows'ta var; --sessiz kullanın.");
+  return 4;
+}
+
+}  // namespace dl
