@@ -31,7 +31,9 @@ TEST(ViewPortTest, OnlyAFreshFileWithoutASizeGetsTheScreenSize) {
   };
   for (const Row& row : rows) {
     TempFolder root;
-    if (row.content != nullptr) ASSERT_TRUE(WriteFileAtomic(OptionIniPath(root.path()), row.content, strlen(row.content)));
+    if (row.content != nullptr) {
+      ASSERT_TRUE(WriteFileAtomic(OptionIniPath(root.path()), row.content, strlen(row.content)));
+    }
     int32_t width = 0, height = 0;
     const bool written = WriteFirstInstallViewPort(root.path(), row.existedBefore, width, height);
     EXPECT_EQ(written, row.written && display) << row.name;
@@ -40,7 +42,9 @@ TEST(ViewPortTest, OnlyAFreshFileWithoutASizeGetsTheScreenSize) {
       EXPECT_EQ(ReadProfileInt(OptionIniPath(root.path()), L"ViewPort", L"Height", 0), screenHeight) << row.name;
       EXPECT_EQ(width, screenWidth);
     }
-    if (row.content == nullptr) EXPECT_FALSE(StatFile(OptionIniPath(root.path())).exists) << "never created";
+    if (row.content == nullptr) {
+      EXPECT_FALSE(StatFile(OptionIniPath(root.path())).exists) << "never created";
+    }
   }
 }
 

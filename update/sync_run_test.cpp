@@ -238,7 +238,9 @@ TEST_F(SyncRunTest, AnUnusableServerManifestWithoutALocalCopyEndsOffline) {
   };
   for (const Row& row : rows) {
     const std::string path = "/" + folder_ + "/" + row.name + "/manifest.json";
-    if (!row.body.empty()) ASSERT_TRUE(FaultServerStore(path, row.body));
+    if (!row.body.empty()) {
+      ASSERT_TRUE(FaultServerStore(path, row.body));
+    }
     options_.manifestUrl = FaultServerUrl(path);
     SyncResult result = Run();
     EXPECT_EQ(result.outcome, SyncOutcome::Offline) << row.name;

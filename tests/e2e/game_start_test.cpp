@@ -113,5 +113,27 @@ TEST_F(GameStartTest, AWatchedGameThatCrashesIsReportedAndACleanExitIsNot) {
   }
 }
 
+// The report of a crash while the server is gone waits in the queue; the next
+// stand-alone crash job with the server back sends it.
+TEST_F(GameStartTest, AReportQueuedWhileTheServerIsGoneIsSentByTheNextCrashJob) {
+  const PublishedRelease release = GameRelease("oturum cok");
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  MakeGameRunnable();
+  Write("Server.ini", "[Patch]\r\nAllowOfflineStart=1\r\n");
+
+  const LauncherRun offline = Run("http://127.0.0.1:1/oyun/", {L"--baslat", L"--izle"});
+  ExpectRun(offline, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "1"}});
+  const std::string queued = offline.LogLine("HATA_OZET ");
+  EXPECT_NE(queued.find("cokme=1 gonderilen=0 kuyruga=1 "), std::string::npos) << Describe(offline);
+  EXPECT_NE(queued.find(" sunucu_yok=1 "), std::string::npos) << queued;
+  EXPECT_EQ(ListFolder(InRoot("Hata/gonderilecek")).size(), 1u);
+
+  const LauncherRun job = RunLauncher(BuiltLauncher(), {L"--hata-isle", L"--kok", root_, L"--url", ToUtf16(release.Url())},
+                                      root_, temp_.path(), 100);
+  EXPECT_EQ(job.exitCode, 0) << Describe(job);
+  EXPECT_NE(job.out.find("cokme=0 gonderilen=0 kuyruga=0 kuyruk_gonderilen=1 "), std::string::npos) << job.out;
+  EXPECT_TRUE(ListFolder(InRoot("Hata/gonderilecek")).empty());
+}
+
 }  // namespace
 }  // namespace dl

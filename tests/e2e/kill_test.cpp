@@ -35,6 +35,16 @@ void ListFilesBelow(const std::wstring& folder, const std::string& prefix, std::
 
 class KillTest : public SilentLauncherTest {
  protected:
+  // Until the running launcher's log says the downloads started (20 s at most).
+  void WaitForDownloads(int kill) {
+    for (int waited = 0; waited < 400; ++waited) {
+      for (const std::string& line : LogTexts(InRoot("LauncherData/Launcher.log")))
+        if (line.rfind("İndirme: ", 0) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "kill " << kill << ": the downloads never started";
+  }
+
   // The cache may only vouch (same size and time) for a file with its digest.
   void ExpectCacheHonest(const PublishedRelease& release, int kill) {
     HashCache cache;
@@ -64,12 +74,16 @@ TEST_F(KillTest, AnyKillDuringTheDownloadIsMadeGoodByTheNextRun) {
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMs(50, 1500);
+  std::uniform_int_distribution<int> delayMs(0, 900);
   SCOPED_TRACE(FormatNarrow("seed %u", seed));
   int killedMidFile = 0;
   for (int kill = 1; kill <= kKills; ++kill) {
     ChildProcess child;
+    RemovePath(InRoot("LauncherData/Launcher.log"));
     ASSERT_TRUE(StartLauncher(child, BuiltLauncher(), SilentArguments(root_, slow), temp_.path(), kill));
+    // However slowly the program starts (a loaded machine, wine), the kill
+    // lands after the downloads began: at a random moment while they run.
+    WaitForDownloads(kill);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     child.Kill();
     ExpectCacheHonest(release, kill);
