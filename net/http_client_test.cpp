@@ -548,13 +548,13 @@ TEST_F(HttpClientTest, ABodyShorterThanItsContentLengthBreaksTheDownload) {
 
 TEST_F(HttpClientTest, AConnectionDroppedBeforeTheAnswerIsNoAnswer) {
   std::string body;
+  // Whether a dropped or reset connection reads as a broken connection or as a
+  // missing answer depends on when the system notices it (a loaded machine
+  // may notice while still sending); wine may also pass the socket error through.
   HttpResult result = client_.GetToMemory(Url("close"), body, 100);
-  ExpectSystemFailure(result, L"sunucu yanıt vermedi (127.0.0.1)", 12152);
+  ExpectSystemFailure(result, L"sunucu yanıt vermedi (127.0.0.1)", {12152, 12030});
   EXPECT_EQ(result.status, 0u);
 
-  // Whether a reset reads as a broken connection or as a missing answer
-  // depends on when the system notices it; wine may also pass the socket
-  // error through.
   result = client_.GetToMemory(Url("resetnow"), body, 100);
   ExpectSystemFailure(result, L"sunucu yanıt vermedi (127.0.0.1)", {12030, 12152, CodeOnThisSystem(12030, 10054)});
   EXPECT_EQ(result.status, 0u);
