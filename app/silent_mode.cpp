@@ -6,6 +6,7 @@
 #include "app/progress_printer.h"
 #include "app/relaunch.h"
 #include "app/silent_summary.h"
+#include "app/sync_options.h"
 #include "base/console.h"
 #include "base/format.h"
 #include "base/unicode.h"
@@ -17,28 +18,9 @@
 #include "base/paths.h"
 #include "crash/crash_job.h"
 #include "update/sync_run.h"
-#include "update/trusted_keys.h"
 
 namespace dl {
 namespace {
-
-SyncOptions SilentSyncOptions(const CommandLineOptions& options, const LauncherSettings& settings,
-                              LauncherLog& log) {
-  SyncOptions sync;
-  sync.root = settings.root;
-  sync.manifestUrl = settings.manifestUrl;
-  sync.dataDir = settings.dataDir;
-  sync.repair = options.repair;
-  sync.hashThreads = settings.hashThreads;
-  sync.downloadThreads = settings.downloadThreads;
-  sync.launcherPath = LauncherExePath();
-  sync.allowSelfUpdate = !options.updated;
-  sync.log = &log;
-  sync.trustedKeys = TrustedKeyTable();
-  sync.trustedKeyCount = TrustedKeyCount();
-  sync.signaturePolicy = 2;
-  return sync;
-}
 
 // The game the run's manifest names, or the --exe/--args override; false
 // when it could not be started.
@@ -78,7 +60,7 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
   log.SetEchoToStdout(console);
   log.Write(options.updated ? L"DM Launcher (sessiz kip) — güncelleme sonrası" : L"DM Launcher (sessiz kip)");
 
-  const SyncOptions sync = SilentSyncOptions(options, settings, log);
+  const SyncOptions sync = LauncherSyncOptions(options, settings, options.repair, log);
   // Only an installation that did not have the game's settings file gets the screen size.
   const bool optionIniExisted = StatFile(OptionIniPath(settings.root)).exists;
   SyncProgress progress;

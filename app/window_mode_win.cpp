@@ -11,6 +11,7 @@
 #include "app/finished_view.h"
 #include "app/relaunch.h"
 #include "app/single_instance.h"
+#include "app/sync_options.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/launcher_log.h"
@@ -27,7 +28,6 @@
 #include "ui/theme_loader.h"
 #include "ui/window_scale.h"
 #include "update/sync_run.h"
-#include "update/trusted_keys.h"
 
 namespace dl {
 namespace {
@@ -233,19 +233,7 @@ void LauncherWindow::StartSync(bool repair) {
   speed_ = 0;
   speedTick_ = GetTickCount64();
 
-  SyncOptions sync;
-  sync.root = settings_.root;
-  sync.manifestUrl = settings_.manifestUrl;
-  sync.dataDir = settings_.dataDir;
-  sync.repair = repair;
-  sync.hashThreads = settings_.hashThreads;
-  sync.downloadThreads = settings_.downloadThreads;
-  sync.launcherPath = LauncherExePath();
-  sync.allowSelfUpdate = !options_.updated;
-  sync.log = &log_;
-  sync.trustedKeys = TrustedKeyTable();
-  sync.trustedKeyCount = TrustedKeyCount();
-  sync.signaturePolicy = 2;
+  const SyncOptions sync = LauncherSyncOptions(options_, settings_, repair, log_);
 
   repairRun_ = repair;
   log_.Write(repair ? L"Onarım başladı (tam tarama)." : L"Eşleme başladı.");

@@ -7,8 +7,6 @@
 #include <unordered_set>
 
 #include "base/disk_space.h"
-#include "base/error.h"
-#include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/paths.h"
@@ -129,9 +127,7 @@ bool LaunchExeBlocked(const SyncRun& run, const std::string& launchExe, const Do
   for (const std::string& failed : run.result.failedPaths)
     if (PathKey(failed) == key) return false;
   if (downloads.launchExeUpdated) std::this_thread::sleep_for(kFreshExecutablePause);
-  uint32_t code = 0;
-  if (ProbeOpenForRead(JoinPath(run.options.root, launchExe), &code)) return false;
-  return code == kErrorFileNotFound || code == kErrorPathNotFound || code == 225 || code == 226;
+  return IsMissingOrBlocked(JoinPath(run.options.root, launchExe));
 }
 
 SyncResult Synchronise(SyncRun& run) {

@@ -1,0 +1,25 @@
+#include "app/sync_options.h"
+
+#include "update/trusted_keys.h"
+
+namespace dl {
+
+SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const LauncherSettings& settings, bool repair,
+                                LauncherLog& log) {
+  SyncOptions sync;
+  sync.root = settings.root;
+  sync.manifestUrl = settings.manifestUrl;
+  sync.dataDir = settings.dataDir;
+  sync.repair = repair;
+  sync.hashThreads = settings.hashThreads;
+  sync.downloadThreads = settings.downloadThreads;
+  sync.launcherPath = LauncherExePath();
+  sync.allowSelfUpdate = !options.updated;
+  sync.log = &log;
+  sync.trustedKeys = TrustedKeyTable();
+  sync.trustedKeyCount = TrustedKeyCount();
+  sync.signaturePolicy = 2;
+  return sync;
+}
+
+}  // namespace dl
