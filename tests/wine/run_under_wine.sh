@@ -17,9 +17,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # it ends by itself 30 s after the last program.
 /usr/lib/wine/wineserver -p30 >/dev/null 2>&1 </dev/null
 
+# Every test program prints a banner before anything else, so a failure with no
+# output at all means wine never started it: now and then a client loses the race
+# with the persistent server's start or exit. Such starts are tried again.
 out=$(mktemp)
-timeout -k 10 "${DL_WINE_TIMEOUT:-900}" /usr/lib/wine/wine64 "$@" >"$out" 2>&1 </dev/null
-rc=$?
+for attempt in 1 2 3; do
+  timeout -k 10 "${DL_WINE_TIMEOUT:-900}" /usr/lib/wine/wine64 "$@" >"$out" 2>&1 </dev/null
+  rc=$?
+  if [ $rc -eq 0 ] || [ $rc -ge 124 ] || [ -s "$out" ]; then break; fi
+  echo "wine ended with $rc before the program printed anything (attempt $attempt)" >&2
+  /usr/lib/wine/wineserver -p30 >/dev/null 2>&1 </dev/null
+  sleep 1
+done
 cat "$out"
 rm -f "$out"
 exit $rc
