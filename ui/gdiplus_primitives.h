@@ -43,10 +43,10 @@ void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const R
 
 enum class VerticalAlign { Centre, Bottom };
 
-// One text in a box: the font's face (else "Segoe UI", else the generic sans
-// serif), size in points, weight, colour and alignment; ellipsis when it does
-// not fit; one line unless `wrap`; with `shadow` first in black, offset by one
-// unit. `color` replaces the font's colour.
+// One text in a box: the font's face (else a fallback, see OpenFontFamily),
+// size in points, weight, colour and alignment; ellipsis when it does not fit;
+// one line unless `wrap`; with `shadow` first in black, offset by one unit.
+// `color` replaces the font's colour.
 void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
                const FontSpec& font, uint32_t color, bool shadow, bool wrap, VerticalAlign align);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/font_family.h"
+
 namespace dl {
 namespace {
 
@@ -28,7 +30,6 @@ using PathOwner = GpOwner<Gdiplus::GpPath, gp::GdipDeletePath>;
 using BrushOwner = GpOwner<Gdiplus::GpBrush, DeleteBrush>;
 using PenOwner = GpOwner<Gdiplus::GpPen, gp::GdipDeletePen>;
 using BitmapOwner = GpOwner<Gdiplus::GpBitmap, DeleteImage>;
-using FamilyOwner = GpOwner<Gdiplus::GpFontFamily, gp::GdipDeleteFontFamily>;
 using FontOwner = GpOwner<Gdiplus::GpFont, gp::GdipDeleteFont>;
 using FormatOwner = GpOwner<Gdiplus::GpStringFormat, gp::GdipDeleteStringFormat>;
 using AttributesOwner = GpOwner<Gdiplus::GpImageAttributes, gp::GdipDisposeImageAttributes>;
@@ -58,24 +59,6 @@ BrushOwner VerticalGradient(const RectF4& r, uint32_t top, uint32_t bottom) {
   gp::GdipCreateLineBrushFromRect(&rect, top, bottom, Gdiplus::LinearGradientModeVertical,
                                   Gdiplus::WrapModeTileFlipXY, &brush);
   return BrushOwner(brush);
-}
-
-// The face, else "Segoe UI", else the generic sans serif (which some systems
-// lack altogether).
-FamilyOwner CreateFamily(const std::wstring& face) {
-  Gdiplus::GpFontFamily* family = nullptr;
-  if (!face.empty() && gp::GdipCreateFontFamilyFromName(face.c_str(), nullptr, &family) == Gdiplus::Ok &&
-      family != nullptr)
-    return FamilyOwner(family);
-  family = nullptr;
-  if (gp::GdipCreateFontFamilyFromName(L"Segoe UI", nullptr, &family) == Gdiplus::Ok && family != nullptr)
-    return FamilyOwner(family);
-  family = nullptr;
-  if (gp::GdipGetGenericFontFamilySansSerif(&family) == Gdiplus::Ok && family != nullptr) {
-    Gdiplus::GpFontFamily* copy = nullptr;
-    if (gp::GdipCloneFontFamily(family, &copy) == Gdiplus::Ok) return FamilyOwner(copy);
-  }
-  return nullptr;
 }
 
 FormatOwner CreateFormat(int32_t align, VerticalAlign vertical, bool wrap) {
@@ -172,7 +155,7 @@ void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const R
 void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box, const FontSpec& font,
                uint32_t color, bool shadow, bool wrap, VerticalAlign align) {
   if (text.empty()) return;
-  const FamilyOwner family = CreateFamily(font.face);
+  const FontFamilyOwner family = OpenFontFamily(font.face);
   if (!family) return;
   Gdiplus::GpFont* rawFont = nullptr;
   if (gp::GdipCreateFont(family.get(), font.size,
@@ -196,7 +179,7 @@ void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& b
 void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
                        const FontSpec& font, bool wrap) {
   if (text.empty()) return;
-  const FamilyOwner family = CreateFamily(font.face);
+  const FontFamilyOwner family = OpenFontFamily(font.face);
   if (!family) return;
   const FormatOwner format = CreateFormat(font.align, VerticalAlign::Centre, wrap);
   Gdiplus::GpPath* raw = nullptr;
