@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/crash_modes.h"
+#include "app/hand_off.h"
 #include "app/relaunch.h"
 #include "app/settings.h"
 #include "app/silent_mode.h"
@@ -39,7 +40,11 @@ int RunInstallationMode(const CommandLineOptions& options, const LauncherSetting
   }
   NamedLock instanceLock = AcquireInstanceMutex(settings.root);
   if (!instanceLock.held()) {
-    if (options.silent) WriteStderr(L"Bu klasörde başka bir launcher zaten çalışıyor.");
+    if (options.silent) {
+      WriteStderr(L"Bu klasörde başka bir launcher zaten çalışıyor.");
+    } else {
+      HandOffToLauncherWindow(settings.root);
+    }
     return kExitOtherLauncher;
   }
   if (options.silent) return RunSilent(options, settings, instanceLock);

@@ -1,0 +1,102 @@
+// The controller's game side: starting clients, watching each until it ends,
+// and the crash jobs that look at how a run ended.
+#include <windows.h>
+
+#include <memory>
+
+#include "app/launcher_window_names_win.h"
+#include "app/launcher_window_win.h"
+#include "base/format.h"
+#include "base/paths.h"
+#include "base/unicode.h"
+#include "crash/crash_job.h"
+#include "game/wait_for_exit.h"
+
+namespace dl {
+
+void LauncherWindow::StartGame(int32_t buttonIndex) {
+  if (!(view_.startEnabled && view_.state == WindowState::Ready)) {
+    if (testScreen()) log_.Write(L"Deneme: START basıldı ama PASİF (güncelleme bitmedi) — bir şey yapılmadı.");
+    return;
+  }
+  if (testScreen()) {
+    log_.Write(L"Deneme: START basıldı (etkin) — deneme kipi, oyun açılmadı.");
+    return;
+  }
+  LaunchDescription launch{lastResult_.launchExe, lastResult_.launchArgs, lastResult_.launchDir};
+  if (buttonIndex >= 0) {
+    const ThemeButton& button = theme_.buttons[static_cast<size_t>(buttonIndex)];
+    if (!button.exe.empty()) {
+      launch.launchExe = ToUtf8(button.exe);
+      launch.launchArgs = ToUtf8(button.args);
+    }
+  }
+  std::wstring error;
+  StartedGame started;
+  if (!LaunchGame(settings_.root, launch, error, &started)) {
+    view_.status = error;
+    log_.Write(L"HATA: " + error);
+    PresentWindow();
+    if (error == BlockedGameMessage(launch.launchExe)) Warn(error);
+    return;
+  }
+  log_.Write(L"Oyun başlatıldı: " + ToUtf16(launch.launchExe));
+  if (started.pid != 0) {
+    WatchGame(started, FileNamePart(JoinPath(settings_.root, launch.launchExe)));
+    ++watchedClients_;
+    view_.status = watchedClients_ > 1
+                       ? FormatText(L"%d istemci açık — yenisi için yine START.", watchedClients_)
+                       : L"Oyun açık — yeni istemci için yine START (kapandığında hata kaydı denetlenir).";
+    PresentWindow();
+  } else if (settings_.closeOnStart && watchedClients_ == 0) {
+    // Nothing to wait for: the launcher's work is done.
+    DestroyWindow(window_);
+    return;
+  }
+  if (settings_.closeOnStart) {
+    KillTimer(window_, kProgressTimer);
+    ShowWindow(window_, SW_HIDE);
+  } else {
+    ShowWindow(window_, SW_MINIMIZE);
+  }
+}
+
+void LauncherWindow::WatchGame(const StartedGame& started, const std::wstring& exeName) {
+  const CrashJobOptions job =
+      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl, exeName, LauncherExePath());
+  // Each watcher follows its own client to the end; only the newest is tracked.
+  if (gameWatcher_.joinable()) gameWatcher_.detach();
+  const HWND window = window_;
+  gameWatcher_ = std::thread([job, started, window] {
+    GameExit exit;
+    if (!WaitForGameExit(started, exit, nullptr)) return;
+    const CrashJobResult result = RunCrashJob(job, &exit);
+    auto text = std::make_unique<std::wstring>(result.message);
+    if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
+  });
+}
+
+void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
+  std::wstring suffix;
+  if (watchedClients_ > 0) {
+    --watchedClients_;
+    if (watchedClients_ > 0) suffix = FormatText(L" (izlenen açık istemci: %d)", watchedClients_);
+  }
+  const std::wstring message = text ? *text : std::wstring();
+  log_.Write(L"Oyun kapandı." + (message.empty() ? std::wstring() : L" " + message) + suffix);
+  if (IsWindowVisible(window_)) {
+    view_.startEnabled = view_.state == WindowState::Ready;
+    if (!message.empty()) view_.status = message;
+    PresentWindow();
+  } else if (watchedClients_ == 0) {
+    DestroyWindow(window_);
+  }
+}
+
+void LauncherWindow::StartCrashJobAtStart() {
+  const CrashJobOptions job =
+      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl, L"", LauncherExePath());
+  crashJobThread_ = std::thread([job] { RunCrashJob(job, nullptr); });
+}
+
+}  // namespace dl

@@ -1,0 +1,235 @@
+// The window procedure's side of the controller: pointer, buttons, keys and
+// the private messages of workers, a second launcher and a test driver.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "app/launcher_window_names_win.h"
+#include "app/launcher_window_win.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/path_validation.h"
+#include "base/paths.h"
+#include "base/unicode.h"
+#include "net/url.h"
+#include "ui/window_scale.h"
+
+namespace dl {
+
+POINT LauncherWindow::DesignPoint(int32_t clientX, int32_t clientY) const {
+  return POINT{static_cast<LONG>(static_cast<float>(clientX) / scale_),
+               static_cast<LONG>(static_cast<float>(clientY) / scale_)};
+}
+
+int32_t LauncherWindow::HitTestButton(int32_t x, int32_t y) const {
+  for (size_t i = theme_.buttons.size(); i-- > 0;) {
+    const ThemeButton& b = theme_.buttons[i];
+    if (IsButtonVisible(theme_, i, view_) && b.x <= x && x < b.x + b.cx && b.y <= y && y < b.y + b.cy)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t LauncherWindow::HitTestNews(int32_t x, int32_t y) const {
+  for (size_t i = 0; i < view_.news.size(); ++i) {
+    const NewsItem& item = view_.news[i];
+    const float* r = item.hitRect;
+    if (!item.url.empty() && r[0] <= x && x < r[0] + r[2] && r[1] <= y && y < r[1] + r[3])
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void LauncherWindow::ClickButton(int32_t index) {
+  const ThemeButton& button = theme_.buttons[static_cast<size_t>(index)];
+  const std::wstring section = ToUtf16(button.section);
+  if (!IsButtonEnabled(theme_, static_cast<size_t>(index), view_)) {
+    if (testScreen()) log_.Write(L"Deneme: " + section + L" basıldı ama PASİF — bir şey yapılmadı.");
+    return;
+  }
+  if (testScreen() && (button.action == ButtonAction::Repair || button.action == ButtonAction::Run ||
+                       button.action == ButtonAction::Retry)) {
+    log_.Write(L"Deneme: " + section + L" basıldı — deneme kipi, eşleme / program başlatılmadı.");
+    return;
+  }
+  switch (button.action) {
+    case ButtonAction::Start: StartGame(index); break;
+    case ButtonAction::Exit: RequestClose(); break;
+    case ButtonAction::Minimize: ShowWindow(window_, SW_MINIMIZE); break;
+    case ButtonAction::Repair: RequestRepair(); break;
+    case ButtonAction::Link: OpenLink(button.link); break;
+    case ButtonAction::Run: RunThemeProgram(button); break;
+    case ButtonAction::Retry: StartSync(false); break;
+    case ButtonAction::None: break;
+  }
+}
+
+void LauncherWindow::OpenLink(const std::wstring& address) {
+  if (!IsAbsoluteUrl(ToUtf8(address))) {
+    view_.status = L"Bu düğmenin adresi tanımlı değil (Theme.ini LINK=).";
+    return;
+  }
+  if (testScreen()) {
+    log_.Write(L"Bağlantı: ShellExecute(open, \"" + address + L"\") — deneme kipi, tarayıcı açılmadı.");
+    return;
+  }
+  const auto result = reinterpret_cast<intptr_t>(
+      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  log_.Write(FormatText(L"Bağlantı: ShellExecute(open, \"%s\") = %d%s", address.c_str(), static_cast<int>(result),
+                        result <= 32 ? L" (HATA)" : L""));
+}
+
+void LauncherWindow::RunThemeProgram(const ThemeButton& button) {
+  std::string normalized;
+  if (ValidateRelativePath(ToUtf8(button.run), normalized)) {
+    const std::wstring path = JoinPath(settings_.root, normalized);
+    if (StatFile(path).exists) {
+      ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, settings_.root.c_str(), SW_SHOWNORMAL);
+      return;
+    }
+  }
+  view_.status = L"Program bulunamadı: " + button.run;
+}
+
+void LauncherWindow::Activate() {
+  ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(window_);
+  StartTimer();
+  if (view_.state != WindowState::Busy) {
+    log_.Write(FormatText(L"Launcher yeniden açıldı (açık istemci: %d) — dosyalar yeniden denetleniyor.",
+                          watchedClients_));
+    StartSync(false);
+  }
+  PresentWindow();
+}
+
+LRESULT LauncherWindow::OnMouse(UINT message, LPARAM lParam) {
+  const POINT design = DesignPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  switch (message) {
+    case WM_MOUSEMOVE: {
+      const int32_t button = HitTestButton(design.x, design.y);
+      const int32_t news = HitTestNews(design.x, design.y);
+      if (button != view_.hoverButton || news != view_.hoverNews) {
+        view_.hoverButton = button;
+        view_.hoverNews = news;
+        PresentWindow();
+      }
+      TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
+      TrackMouseEvent(&track);
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      view_.pressedButton = view_.hoverButton;
+      SetCapture(window_);
+      PresentWindow();
+      break;
+    case WM_LBUTTONUP: {
+      ReleaseCapture();
+      const int32_t pressed = view_.pressedButton;
+      view_.pressedButton = -1;
+      if (pressed >= 0 && HitTestButton(design.x, design.y) == pressed) {
+        ClickButton(pressed);
+      } else {
+        const int32_t news = HitTestNews(design.x, design.y);
+        if (news >= 0) OpenLink(view_.news[static_cast<size_t>(news)].url);
+      }
+      PresentWindow();
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      KillTimer(window_, kProgressTimer);
+      RemovePropW(window_, kLauncherRootProperty);
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      const HWND window = window_;
+      window_ = nullptr;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case WM_CLOSE:
+      RequestClose();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam) StartTimer();
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        const bool hand = (view_.hoverButton >= 0 &&
+                           IsButtonEnabled(theme_, static_cast<size_t>(view_.hoverButton), view_)) ||
+                          view_.hoverNews >= 0;
+        SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_NCHITTEST: {
+      POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(window_, &point);
+      const POINT design = DesignPoint(point.x, point.y);
+      return HitTestButton(design.x, design.y) < 0 && HitTestNews(design.x, design.y) < 0 ? HTCAPTION : HTCLIENT;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN && view_.startEnabled) StartGame(-1);
+      if (wParam == VK_ESCAPE && theme_.escMinimizes) ShowWindow(window_, SW_MINIMIZE);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) ProgressTick();
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return OnMouse(message, lParam);
+    case WM_MOUSELEAVE:
+      // A test driver places the pointer and then asks for a dump: keep the hover.
+      if (!testScreen() && (view_.hoverButton >= 0 || view_.hoverNews >= 0)) {
+        view_.hoverButton = -1;
+        view_.hoverNews = -1;
+        PresentWindow();
+      }
+      return 0;
+    case WM_DPICHANGED: {
+      dpiFactor_ = static_cast<float>(HIWORD(wParam)) / 96.0f;
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      scale_ = EffectiveScale(dpiFactor_, theme_,
+                              MonitorWorkArea(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), nullptr),
+                              options_.testScale);
+      const PixelSize size = WindowPixelSize(theme_, scale_);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.width, size.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PresentWindow();
+      return 0;
+    }
+    case kMsgSyncFinished:
+      OnSyncFinished();
+      return 0;
+    case kMsgNewsReady:
+      OnNewsReady();
+      return 0;
+    case kMsgGameExited:
+      OnGameExited(std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam)));
+      return 0;
+    case kMsgActivate:
+      Activate();
+      return 0;
+    case kMsgTestDump:
+      if (testScreen()) DumpSurface(static_cast<int32_t>(wParam));
+      return 0;
+    case kMsgTestProgress:
+      if (testScreen()) SetTestProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace dl

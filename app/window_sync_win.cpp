@@ -1,0 +1,183 @@
+// The controller's synchronisation runs: the worker, the progress tick, the
+// outcome shown when a run ends, repair and the relaunch after a self-update.
+#include <windows.h>
+
+#include "app/finished_view.h"
+#include "app/launcher_window_names_win.h"
+#include "app/launcher_window_win.h"
+#include "app/relaunch.h"
+#include "app/repair_result.h"
+#include "app/sync_options.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "game/launch_game.h"
+#include "game/running_clients.h"
+#include "game/view_port.h"
+#include "ui/theme_loader.h"
+#include "update/sync_run.h"
+
+namespace dl {
+namespace {
+
+// A visible launcher window of another process: the relaunched launcher is up.
+BOOL CALLBACK FindOtherLauncher(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != GetCurrentProcessId() && IsWindowVisible(window) && GetClassNameW(window, name, 64) > 0 &&
+      lstrcmpW(name, kLauncherWindowClass) == 0) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void LauncherWindow::StartSync(bool repair) {
+  if (syncWorker_.joinable()) return;
+  view_.state = WindowState::Busy;
+  view_.startEnabled = false;
+  view_.repairEnabled = false;
+  view_.progress = 0;
+  view_.status = L"Sunucuya bağlanılıyor…";
+  view_.detail.clear();
+  progress_ = std::make_unique<SyncProgress>();
+  cancel_ = false;
+  speedBytes_ = 0;
+  speed_ = 0;
+  speedTick_ = GetTickCount64();
+
+  const SyncOptions sync = LauncherSyncOptions(options_, settings_, repair, log_);
+  repairRun_ = repair;
+  log_.Write(repair ? L"Onarım başladı (tam tarama)." : L"Eşleme başladı.");
+  syncDone_ = false;
+  SyncProgress* progress = progress_.get();
+  const HWND window = window_;
+  syncWorker_ = std::thread([this, sync, progress, window] {
+    SyncResult result = RunSync(sync, *progress, cancel_);
+    lastResult_ = std::move(result);
+    PostMessageW(window, kMsgSyncFinished, 0, 0);
+    syncDone_ = true;
+  });
+}
+
+void LauncherWindow::ProgressTick() {
+  if (view_.state != WindowState::Busy || !progress_) return;
+  SyncProgress& progress = *progress_;
+  std::wstring status = progress.GetStatus();
+  double fraction = view_.progress;
+  std::wstring detail;
+  const int32_t phase = progress.phase;
+  if (phase == SyncProgress::Checking) {
+    const uint64_t total = progress.scanBytesTotal;
+    fraction = total == 0 ? 0 : static_cast<double>(progress.scanBytesDone) / static_cast<double>(total);
+    detail = FormatText(L"%d / %d dosya denetlendi", static_cast<int>(progress.scanFilesDone),
+                        static_cast<int>(progress.scanFilesTotal));
+  } else if (phase == SyncProgress::UpdatingLauncher || phase == SyncProgress::Downloading) {
+    const uint64_t received = progress.downloadBytesDone;
+    const uint64_t total = progress.downloadBytesTotal;
+    fraction = total == 0 ? 0 : static_cast<double>(received) / static_cast<double>(total);
+    status = repairRun_ ? L"Onarım: bozuk / eksik dosyalar indiriliyor…" : L"Güncelleme indiriliyor…";
+    const uint64_t now = GetTickCount64();
+    if (now - speedTick_ >= 500) {
+      // A failed attempt is rolled back, so the count can go down: no speed from that.
+      const double rate = received < speedBytes_ ? 0
+                                                 : static_cast<double>(received - speedBytes_) * 1000.0 /
+                                                       static_cast<double>(now - speedTick_);
+      speed_ = speed_ == 0 ? rate : speed_ * 0.7 + rate * 0.3;
+      speedBytes_ = received;
+      speedTick_ = now;
+    }
+    detail = FormatText(L"%d / %d dosya · ", static_cast<int>(progress.downloadFilesDone),
+                        static_cast<int>(progress.downloadFilesTotal)) +
+             FormatBytes(received) + L" / " + FormatBytes(total);
+    if (speed_ > 0) detail += L" · " + FormatBytes(static_cast<uint64_t>(speed_)) + L"/sn";
+  }
+  const double moved = fraction > view_.progress ? fraction - view_.progress : view_.progress - fraction;
+  if (status != view_.status || detail != view_.detail || moved > 0.001) {
+    view_.status = std::move(status);
+    view_.detail = std::move(detail);
+    view_.progress = fraction;
+    PresentWindow();
+  }
+}
+
+void LauncherWindow::OnSyncFinished() {
+  if (syncWorker_.joinable()) syncWorker_.join();
+  const SyncResult& result = lastResult_;
+  log_.Write(FormatText(L"OZET sonuc=%d indirilen=%d basarisiz=%d hashlenen=%d sure=%.3f",
+                        static_cast<int>(result.outcome), result.downloadedCount, result.failedCount,
+                        result.rehashedCount, result.seconds));
+  if (result.outcome == SyncOutcome::Cancelled) {
+    DestroyWindow(window_);
+    return;
+  }
+  if (result.outcome == SyncOutcome::Restart) {
+    RelaunchUpdated();
+    return;
+  }
+  if (result.downloadedCount > 0) ReloadTheme();
+  RefreshButtonAvailability(theme_, settings_.root);
+  const FinishedView finished = ViewAfterRun(result, settings_.allowOfflineStart);
+  view_.state = finished.state;
+  view_.startEnabled = finished.startEnabled;
+  view_.repairEnabled = true;
+  if (finished.progress >= 0) view_.progress = finished.progress;
+  view_.status = finished.status;
+  view_.detail = finished.detail;
+  exitCode_ = finished.exitCode;
+  int32_t width = 0, height = 0;
+  if (result.outcome == SyncOutcome::Ok && WriteFirstInstallViewPort(settings_.root, optionIniExisted_, width, height))
+    log_.Write(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", width, height));
+  if (result.outcome == SyncOutcome::Ok) optionIniExisted_ = true;
+  PresentWindow();
+  if (repairRun_ && !result.gameExeBlocked) ShowRepairResult(result);
+  repairRun_ = false;
+  if (result.gameExeBlocked) Warn(BlockedGameMessage(result.launchExe));
+}
+
+void LauncherWindow::RelaunchUpdated() {
+  view_.status = L"Launcher güncellendi; yeniden başlatılıyor…";
+  PresentWindow();
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  log_.Close();
+  instanceLock_.Release();
+  uint32_t unused = 0;
+  if (Relaunch(options_, false, unused, FormatText(L"--konum %ld,%ld", rect.left, rect.top))) {
+    bool found = false;
+    for (int i = 0; i < 80 && !found; ++i) {
+      EnumWindows(FindOtherLauncher, reinterpret_cast<LPARAM>(&found));
+      if (!found) Sleep(100);
+    }
+  } else {
+    Warn(L"Yeni launcher başlatılamadı. Lütfen launcher'ı yeniden açın.");
+  }
+  DestroyWindow(window_);
+}
+
+void LauncherWindow::RequestRepair() {
+  const std::vector<std::wstring> running = FindRunningClients(settings_.root, LauncherExePath());
+  if (watchedClients_ == 0 && running.empty()) {
+    StartSync(true);
+    return;
+  }
+  log_.Write(FormatText(L"Onarım reddedildi: oyun açık (izlenen %d, klasörde çalışan %zu).", watchedClients_,
+                        running.size()));
+  const std::wstring text =
+      L"Oyun açıkken onarım yapılamaz. Önce bütün oyun pencerelerini kapatın, sonra ONAR / REPAIR'e yeniden "
+      L"basın.\n\nRepair cannot run while the game is open. Close every game window first, then press ONAR / "
+      L"REPAIR again.";
+  MessageBoxW(window_, text.c_str(), theme_.title.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void LauncherWindow::ShowRepairResult(const SyncResult& result) {
+  const RepairResultText text = DescribeRepairResult(result);
+  log_.Write(L"Onarım sonucu: " + text.turkish);
+  const std::wstring box = text.turkish + L"\n\n" + text.english;
+  MessageBoxW(window_, box.c_str(), theme_.title.c_str(),
+              MB_OK | (text.succeeded ? MB_ICONINFORMATION : MB_ICONWARNING));
+}
+
+}  // namespace dl

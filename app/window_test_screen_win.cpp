@@ -1,0 +1,44 @@
+// The test-screen mode: the real window with a fake ready state, driven by an
+// outside test driver that sets progress states and asks for surface dumps.
+#include <windows.h>
+
+#include "app/launcher_window_win.h"
+#include "app/test_screen_view.h"
+#include "base/format.h"
+#include "ui/png_writer.h"
+
+namespace dl {
+
+void LauncherWindow::ShowTestScreen() {
+  const PixelSize size = WindowPixelSize(theme_, scale_);
+  log_.Write(FormatText(
+      L"DENEME KİPİ (--test-ekran): ölçek %.3f (DPI %.2f × tema %.2f, ekrana sığdırma), pencere %d × %d",
+      static_cast<double>(scale_), static_cast<double>(dpiFactor_), static_cast<double>(theme_.scale), size.width,
+      size.height));
+  view_.state = WindowState::Ready;
+  view_.startEnabled = true;
+  view_.repairEnabled = true;
+  view_.progress = 1.0;
+  view_.status = L"Hazır — Oyun güncel; bütün dosyalar doğru.";
+  PresentWindow();
+  ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
+
+void LauncherWindow::DumpSurface(int32_t number) {
+  PresentWindow();
+  if (surface_.pixels() == nullptr) return;
+  CreateDirectoryW(options_.testScreen.c_str(), nullptr);  // one level; an existing folder is fine
+  const std::wstring path = TestDumpPath(options_.testScreen, number);
+  const PngWriteResult written = WritePng(path, surface_.pixels(), surface_.width(), surface_.height());
+  if (written == PngWriteResult::NoEncoder) return;
+  log_.Write(FormatText(L"Deneme: yüzey dökümü %s (%d × %d, ölçek %.3f, üstünde=%d, basılı=%d) %s", path.c_str(),
+                        surface_.width(), surface_.height(), static_cast<double>(scale_), view_.hoverButton,
+                        view_.pressedButton, written == PngWriteResult::Written ? L"yazıldı" : L"YAZILAMADI"));
+}
+
+void LauncherWindow::SetTestProgress(int32_t percent, int32_t kind) {
+  log_.Write(ApplyTestProgress(view_, percent, kind));
+  PresentWindow();
+}
+
+}  // namespace dl
