@@ -1,90 +1,71 @@
-// The launcher's window mode against the fault server: the themed window comes
-// up carrying its root's tag, runs the synchronisation and, closed when ready,
-// leaves the installation complete and exits with the ready code. Needs a
-// screen (under wine an X display); without one the test is skipped.
+// The launcher's window mode against the fault server, driven from outside as
+// a player would: the window is found by its class and root tag, clicked,
+// closed, and handed over to by a second launcher. Needs a screen (under wine
+// an X display); without one every test is skipped.
 
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
-
-#include "app/single_instance.h"
+#include "base/text.h"
 #include "base/unicode.h"
 #include "tests/e2e/silent_launcher_fixture.h"
+#include "tests/e2e/window_driver_win.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_files.h"
 
 namespace dl {
 namespace {
 
-bool ScreenAvailable() {
-  const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (probe == nullptr) return false;
-  DestroyWindow(probe);
-  return true;
-}
-
-struct WindowSearch {
-  DWORD pid;
-  uintptr_t tag;
-  HWND found;
-};
-
-BOOL CALLBACK MatchLauncherWindow(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<WindowSearch*>(context);
-  wchar_t name[64] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, L"DmLauncherPencere") != 0)
-    return TRUE;
-  if (reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag) return TRUE;
-  search->found = window;
-  return FALSE;
-}
+constexpr UINT kMsgTestDump = WM_APP + 20;
+constexpr UINT kMsgTestProgress = WM_APP + 21;
 
 class WindowModeTest : public SilentLauncherTest {
  protected:
-  HWND WaitForWindow(const ChildProcess& child, uint32_t timeoutMs) {
-    WindowSearch search{child.id(), RootTag(root_), nullptr};
-    for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
-      EnumWindows(MatchLauncherWindow, reinterpret_cast<LPARAM>(&search));
-      if (search.found == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return search.found;
+  void SetUp() override {
+    SilentLauncherTest::SetUp();
+    if (!ScreenAvailable()) GTEST_SKIP() << "no screen (under wine: no X display; run under xvfb-run)";
+    // A game that ends is looked at at once: there is no event log to wait for here.
+    SetEnvironmentVariableW(L"DM_OLAY_BEKLE_SN", L"0");
   }
 
-  // Waits until the log holds a text starting with each of `prefixes`.
-  bool WaitForLogged(const std::vector<std::string>& prefixes, uint32_t timeoutMs) {
-    for (uint32_t waited = 0; waited < timeoutMs; waited += 100) {
-      const std::vector<std::string> log = LogTexts(InRoot("LauncherData/Launcher.log"));
-      size_t seen = 0;
-      for (const std::string& prefix : prefixes)
-        for (const std::string& line : log)
-          if (line.rfind(prefix, 0) == 0) {
-            ++seen;
-            break;
-          }
-      if (seen == prefixes.size()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+  std::wstring LogPath() const { return InRoot("LauncherData/Launcher.log"); }
+
+  // Starts a window-mode launcher for the root and waits for its window.
+  HWND Open(ChildProcess& child, const std::string& url, const std::vector<std::wstring>& extra = {}) {
+    std::vector<std::wstring> arguments = {L"--kok", root_, L"--url", ToUtf16(url)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    EXPECT_TRUE(StartLauncher(child, BuiltLauncher(), arguments, temp_.path(), ++runs_));
+    const HWND window = WaitForLauncherWindow(child.id(), root_, 30000);
+    if (window == nullptr) child.Kill();
+    return window;
+  }
+
+  // Waits for the n-th finished run of the window (its summary line).
+  bool WaitForRun(int n) { return WaitForLogged(LogPath(), "OZET sonuc=", n, 60000); }
+
+  LauncherRun Close(ChildProcess& child, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return FinishLauncher(child, root_, temp_.path(), runs_, 30000);
+  }
+
+  PublishedRelease GameRelease(const std::string& args) {
+    std::string game;
+    EXPECT_TRUE(ReadWholeFile(HelperProgramPath("test_game"), game));
+    ReleaseOptions options;
+    options.launchExe = ToUtf8(ProgramFileName("Oyun"));
+    options.launchArgs = args;
+    return Publish({{options.launchExe, game}, {"data/a.bin", FaultServerPattern(3000)}}, options);
   }
 };
 
 TEST_F(WindowModeTest, SyncsInTheWindowAndClosesWithTheReadyCode) {
-  if (!ScreenAvailable()) GTEST_SKIP() << "no screen (under wine: no X display; run under xvfb-run)";
   const PublishedRelease release = Publish(GameFiles());
   ChildProcess child;
-  ASSERT_TRUE(StartLauncher(child, BuiltLauncher(), {L"--kok", root_, L"--url", ToUtf16(release.Url())},
-                            temp_.path(), 1));
-  const HWND window = WaitForWindow(child, 30000);
-  if (window == nullptr) child.Kill();
+  const HWND window = Open(child, release.Url());
   ASSERT_NE(window, nullptr) << "no DmLauncherPencere window with the root's tag";
   EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, WS_EX_LAYERED);
 
-  // The engine's final line, then the window's own summary, written once it took the result.
-  const bool finished = WaitForLogged({"SONUÇ (", "OZET sonuc="}, 60000);
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  const LauncherRun run = FinishLauncher(child, root_, temp_.path(), 1, 30000);
+  const bool finished = WaitForRun(1);
+  const LauncherRun run = Close(child, window);
   ASSERT_TRUE(finished) << Describe(run);
   ASSERT_TRUE(run.finished) << Describe(run);
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
@@ -92,6 +73,188 @@ TEST_F(WindowModeTest, SyncsInTheWindowAndClosesWithTheReadyCode) {
   EXPECT_FALSE(run.Logged("Kapat: eşleme sürerken kapatıldı")) << Describe(run);
   EXPECT_EQ(run.badLogLine, "") << "every log line is \"HH:MM:SS.mmm text\" CR LF";
   ExpectInstalled(release);
+}
+
+TEST_F(WindowModeTest, ASecondLauncherBringsTheWindowBackAndItChecksAgain) {
+  const PublishedRelease release = Publish(GameFiles());
+  ChildProcess first;
+  const HWND window = Open(first, release.Url());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  ShowWindow(window, SW_MINIMIZE);
+
+  const LauncherRun second = RunLauncher(BuiltLauncher(), {L"--kok", root_, L"--url", ToUtf16(release.Url())},
+                                         root_, temp_.path(), ++runs_);
+  ASSERT_TRUE(second.finished);
+  EXPECT_EQ(second.exitCode, 5);
+  EXPECT_TRUE(second.err.empty()) << second.err;
+  const bool checkedAgain = WaitForRun(2);
+  EXPECT_FALSE(IsIconic(window));
+
+  const LauncherRun run = Close(first, window);
+  ASSERT_TRUE(checkedAgain) << Describe(run);
+  EXPECT_TRUE(run.Logged("Launcher yeniden açıldı (açık istemci: 0) — dosyalar yeniden denetleniyor.")) << Describe(run);
+  EXPECT_EQ(CountLogged(LogPath(), "Eşleme başladı."), 2) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+}
+
+TEST_F(WindowModeTest, AFailedRunOffersRetryWhichSucceedsOnceTheServerRecovers) {
+  const PublishedRelease release = Publish(GameFiles());
+  ChildProcess child;
+  // Only the first request of each address fails.
+  const HWND window = Open(child, release.Url("status=503,from=1,to=1"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  EXPECT_EQ(CountLogged(LogPath(), "OZET sonuc=0"), 0);
+
+  const Theme theme = DefaultTheme(root_);
+  const ThemeButton* retry = FindButton(theme, ButtonAction::Retry);
+  ASSERT_NE(retry, nullptr) << "the built-in theme has a retry button";
+  ClickThemeButton(window, theme, *retry);
+  const bool recovered = WaitForLogged(LogPath(), "OZET sonuc=0", 1, 60000);
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(recovered) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  ExpectInstalled(release);
+}
+
+TEST_F(WindowModeTest, ClosingDuringADownloadEndsAtOnceAndTheNextRunCompletes) {
+  std::vector<ContentFile> files = GameFiles();
+  files.push_back({"data/buyuk.pak", FaultServerPattern(400000)});
+  const PublishedRelease release = Publish(files);
+  ChildProcess child;
+  // Bodies stall for long after their first 64 KiB: the run is caught downloading.
+  const HWND window = Open(child, release.Url("stall=30,after=65536"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForLogged(LogPath(), "İndirme: ", 1, 30000));
+
+  const LauncherRun closed = Close(child, window);
+  ASSERT_TRUE(closed.finished) << "still running 30 s after closing\n" << Describe(closed);
+  EXPECT_TRUE(closed.Logged("Kapat: eşleme sürerken kapatıldı (iptal).")) << Describe(closed);
+  // Either the run stopped within the grace time, or it was left behind.
+  if (closed.exitCode == 3) {
+    EXPECT_TRUE(closed.Logged("Kapatıldı: süren eşleme yarıda bırakıldı")) << Describe(closed);
+  } else {
+    EXPECT_EQ(closed.exitCode, 0) << Describe(closed);
+  }
+
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  ExpectInstalled(release);
+}
+
+TEST_F(WindowModeTest, TheStartedGameHidesTheWindowAndItsEndClosesTheLauncher) {
+  const PublishedRelease release = GameRelease("argumanlar temiz uyu=1500");
+  ChildProcess child;
+  const HWND window = Open(child, release.Url());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  const bool started = WaitForLogged(LogPath(), "Oyun başlatıldı: ", 1, 20000);
+  bool hidden = false;
+  for (int i = 0; i < 50 && started && !(hidden = !IsWindowVisible(window)); ++i) Sleep(100);
+
+  // The launcher waits for the game, then ends by itself.
+  const LauncherRun run = FinishLauncher(child, root_, temp_.path(), runs_, 60000);
+  ASSERT_TRUE(started) << Describe(run);
+  EXPECT_TRUE(hidden) << "the window stays hidden while the game runs";
+  ASSERT_TRUE(run.finished) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_TRUE(run.Logged("Oyun kapandı.")) << Describe(run);
+  EXPECT_TRUE(Exists("oyun_argumanlar.txt"));
+}
+
+TEST_F(WindowModeTest, ACrashOfTheGameShowsTheCrashJobsMessage) {
+  const PublishedRelease release = GameRelease("oturum cok");
+  MakeFolder("");
+  Write("Server.ini", "[Launcher]\r\nCloseOnStart=0\r\n");
+  ChildProcess child;
+  const HWND window = Open(child, release.Url());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  const bool exited = WaitForLogged(LogPath(), "Oyun kapandı.", 1, 60000);
+  EXPECT_TRUE(IsWindowVisible(window)) << "without CloseOnStart the window stays";
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(exited) << Describe(run);
+  const std::string line = run.LogLine("Oyun kapandı.");
+  EXPECT_GT(line.size(), std::string("Oyun kapandı. ").size()) << "the crash job's message follows: " << line;
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+}
+
+TEST_F(WindowModeTest, ARepairAskedOnTheCommandLineEndsWithTheBilingualBox) {
+  const PublishedRelease release = Publish(GameFiles());
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  Write("data/a.bin", std::string(5000, 'x'));
+
+  ChildProcess child;
+  const HWND window = Open(child, release.Url(), {L"--onar"});
+  ASSERT_NE(window, nullptr);
+  const std::wstring box = AnswerMessageBox(child.id(), 60000);
+  const LauncherRun run = Close(child, window);
+  EXPECT_EQ(ToUtf8(box),
+            "Onarım tamamlandı: 1 dosya onarıldı (4,9 KB indirildi). Bütün dosyalar artık doğru.\n\n"
+            "Repair complete: 1 file(s) repaired (4,9 KB downloaded). All files are now correct.")
+      << Describe(run);
+  EXPECT_TRUE(run.Logged("Onarım başladı (tam tarama).")) << Describe(run);
+  EXPECT_TRUE(run.Logged("Onarım sonucu: Onarım tamamlandı: 1 dosya onarıldı")) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  ExpectInstalled(release);
+}
+
+TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
+  const std::wstring dumps = temp_.Join("dokum");
+  ChildProcess child;
+  // No server at all: the test screen never synchronises.
+  const HWND window = Open(child, "http://127.0.0.1:1/yok/",
+                           {L"--test-ekran", dumps, L"--test-olcek", L"0.5", L"--konum", L"4000,4000"});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek 0.500", 1, 20000));
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 4000) << "a test driver's position is taken as it is";
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE),
+            WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+
+  const Theme theme = DefaultTheme(root_);
+  for (const ThemeButton& button : theme.buttons)
+    if (button.action != ButtonAction::Exit && button.action != ButtonAction::Minimize)
+      ClickThemeButton(window, theme, button);
+  PostMessageW(window, kMsgTestDump, 7, 0);
+  PostMessageW(window, kMsgTestProgress, 150, 0);
+  const ThemeButton* start = FindButton(theme, ButtonAction::Start);
+  ASSERT_NE(start, nullptr);
+  ClickThemeButton(window, theme, *start);
+  PostMessageW(window, kMsgTestDump, 123, 0);
+  const bool dumped = WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", 2, 20000);
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(dumped) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.Logged("Eşleme başladı.")) << Describe(run);
+  EXPECT_TRUE(run.Logged("Deneme: START basıldı (etkin) — deneme kipi, oyun açılmadı.")) << Describe(run);
+  EXPECT_TRUE(run.Logged("Deneme: ilerleme %150 tür 0 (START pasif)")) << Describe(run);
+  EXPECT_TRUE(run.Logged("Deneme: " + start->section + " basıldı ama PASİF — bir şey yapılmadı.")) << Describe(run);
+  for (const ThemeButton& button : theme.buttons) {
+    if (button.action == ButtonAction::Repair)
+      EXPECT_TRUE(run.Logged("Deneme: " + button.section + " basıldı — deneme kipi, eşleme / program başlatılmadı."))
+          << button.section << "\n" << Describe(run);
+    if (button.action == ButtonAction::Link && StartsWith(ToUtf8(button.link), "http"))
+      EXPECT_TRUE(run.Logged("Bağlantı: ShellExecute(open, \"" + ToUtf8(button.link) +
+                             "\") — deneme kipi, tarayıcı açılmadı."))
+          << button.section << "\n" << Describe(run);
+  }
+  for (const wchar_t* name : {L"ekran_07.png", L"ekran_123.png"}) {
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(PngSize(JoinPath(dumps, ToUtf8(name)), width, height)) << ToUtf8(name);
+    EXPECT_EQ(width, rect.right - rect.left) << ToUtf8(name);
+    EXPECT_EQ(height, rect.bottom - rect.top) << ToUtf8(name);
+  }
+  std::string ready, busy;
+  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_07.png"), ready));
+  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_123.png"), busy));
+  EXPECT_NE(ready, busy) << "the driver's progress state shows in the dump";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Creates a wine prefix for the tests once (idempotent, safe to call from many
 # test processes at once). The prefix maps the Windows fonts the theme names onto
-# the DejaVu fonts and tells the X11 driver not to wait for a window manager.
+# the DejaVu fonts, tells the X11 driver not to wait for a window manager and
+# keeps the crash dialog away (a crashing test game would wait for a click).
 prefix=$1
 [ -f "$prefix/.dl-ready" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
@@ -17,6 +18,7 @@ log="$prefix.log"
   timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'DejaVu Sans' /f </dev/null &&
   timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Georgia' /d 'DejaVu Serif' /f </dev/null &&
   timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null &&
+  timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null &&
   timeout 120 /usr/lib/wine/wineserver -w </dev/null
 } >"$log" 2>&1
 rc=$?

@@ -1,0 +1,122 @@
+#include "tests/e2e/window_driver_win.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/single_instance.h"
+#include "base/files.h"
+#include "tests/e2e/launcher_run.h"
+#include "ui/theme_loader.h"
+
+namespace dl {
+namespace {
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+struct WindowSearch {
+  DWORD pid;
+  uintptr_t tag;
+  HWND found;
+};
+
+BOOL CALLBACK MatchLauncherWindow(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, L"DmLauncherPencere") != 0)
+    return TRUE;
+  if (reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, L"#32770") != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool ScreenAvailable() {
+  const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (probe == nullptr) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+HWND WaitForLauncherWindow(uint32_t pid, const std::wstring& root, uint32_t timeoutMs) {
+  WindowSearch search{pid, RootTag(root), nullptr};
+  for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
+    EnumWindows(MatchLauncherWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Pause();
+  }
+  return search.found;
+}
+
+int CountLogged(const std::wstring& logPath, std::string_view prefix) {
+  int count = 0;
+  for (const std::string& line : LogTexts(logPath))
+    if (line.rfind(prefix, 0) == 0) ++count;
+  return count;
+}
+
+bool WaitForLogged(const std::wstring& logPath, std::string_view prefix, int count, uint32_t timeoutMs) {
+  for (uint32_t waited = 0; waited < timeoutMs; waited += 100) {
+    if (CountLogged(logPath, prefix) >= count) return true;
+    Pause();
+  }
+  return false;
+}
+
+Theme DefaultTheme(const std::wstring& root) { return LoadTheme(L"", root); }
+
+const ThemeButton* FindButton(const Theme& theme, ButtonAction action) {
+  for (const ThemeButton& button : theme.buttons)
+    if (button.action == action) return &button;
+  return nullptr;
+}
+
+void ClickThemeButton(HWND window, const Theme& theme, const ThemeButton& button) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const double scale = static_cast<double>(rect.right - rect.left) / theme.width;
+  const int x = static_cast<int>((button.x + button.cx / 2.0) * scale);
+  const int y = static_cast<int>((button.y + button.cy / 2.0) * scale);
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, at);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+std::wstring AnswerMessageBox(uint32_t pid, uint32_t timeoutMs) {
+  WindowSearch search{pid, 0, nullptr};
+  for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Pause();
+  }
+  if (search.found == nullptr) return L"";
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(search.found, 0xFFFF, text, 2048);  // the box's static text
+  PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+  return text;
+}
+
+bool PngSize(const std::wstring& path, int32_t& width, int32_t& height) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  auto big = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+                                static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+  };
+  width = big(16);
+  height = big(20);
+  return true;
+}
+
+}  // namespace dl
