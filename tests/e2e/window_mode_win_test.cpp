@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
+#include "app/launcher_window_names_win.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/e2e/window_driver_win.h"
 #include "tests/support/child_process.h"
@@ -201,6 +202,94 @@ TEST_F(WindowModeTest, ARepairAskedOnTheCommandLineEndsWithTheBilingualBox) {
   EXPECT_TRUE(run.Logged("Onarım sonucu: Onarım tamamlandı: 1 dosya onarıldı")) << Describe(run);
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
   ExpectInstalled(release);
+}
+
+TEST_F(WindowModeTest, RepairIsRefusedWhileAGameStartedFromTheWindowRuns) {
+  const PublishedRelease release = GameRelease("uyu=8000");
+  MakeFolder("");
+  Write("Server.ini", "[Launcher]\r\nCloseOnStart=0\r\n");
+  ChildProcess child;
+  const HWND window = Open(child, release.Url());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitForLogged(LogPath(), "Oyun başlatıldı: ", 1, 20000));
+  ShowWindow(window, SW_RESTORE);
+
+  const Theme theme = DefaultTheme(root_);
+  const ThemeButton* repair = FindButton(theme, ButtonAction::Repair);
+  ASSERT_NE(repair, nullptr);
+  ClickThemeButton(window, theme, *repair);
+  const std::wstring box = AnswerMessageBox(child.id(), 20000);
+
+  const LauncherRun run = Close(child, window);
+  EXPECT_EQ(ToUtf8(box),
+            "Oyun açıkken onarım yapılamaz. Önce bütün oyun pencerelerini kapatın, sonra ONAR / REPAIR'e yeniden "
+            "basın.\n\nRepair cannot run while the game is open. Close every game window first, then press ONAR / "
+            "REPAIR again.");
+  EXPECT_TRUE(run.Logged("Onarım reddedildi: oyun açık (izlenen 1, klasörde çalışan 1).")) << Describe(run);
+  EXPECT_FALSE(run.Logged("Onarım başladı")) << Describe(run);
+}
+
+TEST_F(WindowModeTest, TheNewsListBesideTheManifestIsFetched) {
+  const PublishedRelease release = Publish(GameFiles());
+  const std::string news = release.folder + "haberler.txt";
+  ASSERT_TRUE(FaultServerStore(news, "Sunucu bakımı perşembe.\nYeni etkinlik|https://ornek.test/etkinlik\n"));
+  MakeFolder("Launcher");
+  Write("Launcher/Theme.ini",
+        "[LAUNCHER]\r\nWindowSizeX=640\r\nWindowSizeY=400\r\n[NEWS]\r\nENABLED=1\r\nX=20\r\nY=40\r\n"
+        "CX=400\r\nCY=200\r\n");
+  ChildProcess child;
+  const HWND window = Open(child, release.Url());
+  ASSERT_NE(window, nullptr);
+  const bool finished = WaitForRun(1);
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(finished) << Describe(run);
+  EXPECT_EQ(FaultServerRequestCount(news), 1);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+}
+
+TEST_F(WindowModeTest, ASelfUpdateReopensTheNewLauncherWhereTheWindowWas) {
+  std::string oldBytes;
+  ASSERT_TRUE(ReadWholeFile(BuiltLauncher(), oldBytes));
+  const std::string name = ToUtf8(ProgramFileName("Launcher"));
+  std::vector<ContentFile> files = GameFiles();
+  files.push_back({name, oldBytes + "\n-- yeni surum --\n"});  // still runs with bytes after its end
+  const PublishedRelease release = Publish(files);
+  const std::wstring launcher = InRoot(name);
+  ASSERT_TRUE(CopyProgram(BuiltLauncher(), launcher));
+
+  ChildProcess old;
+  ASSERT_TRUE(StartLauncher(old, launcher, {L"--kok", root_, L"--url", ToUtf16(release.Url())}, temp_.path(),
+                            ++runs_));
+  const HWND oldWindow = WaitForLauncherWindow(old.id(), root_, 30000);
+  ASSERT_NE(oldWindow, nullptr);
+  RECT oldRect{};
+  GetWindowRect(oldWindow, &oldRect);
+  int oldExit = -1;
+  ASSERT_TRUE(old.Wait(60000, &oldExit)) << "the old launcher ends once the new one shows its window";
+  EXPECT_EQ(oldExit, 0);
+
+  const HWND window = FindLauncherWindow(root_);
+  ASSERT_NE(window, nullptr) << "the new launcher's window";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, oldRect.left);
+  EXPECT_EQ(rect.top, oldRect.top);
+  const bool finished = WaitForLogged(LogPath(), "OZET sonuc=0", 1, 60000);
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (process != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+    CloseHandle(process);
+  }
+  const std::vector<std::string> log = LogTexts(LogPath());
+  ASSERT_TRUE(finished) << "the new launcher's run";
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "DM Launcher — güncelleme sonrası");
+  EXPECT_EQ(Read(name), release.files.back().second);
 }
 
 TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
