@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/font_family.h"
+#include "ui/text_path.h"
 
 namespace dl {
 namespace {
@@ -181,15 +182,12 @@ void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const R
   if (text.empty()) return;
   const FontFamilyOwner family = OpenFontFamily(font.face);
   if (!family) return;
-  const FormatOwner format = CreateFormat(font.align, VerticalAlign::Centre, wrap);
   Gdiplus::GpPath* raw = nullptr;
-  if (!format || gp::GdipCreatePath(Gdiplus::FillModeWinding, &raw) != Gdiplus::Ok) return;
+  if (gp::GdipCreatePath(Gdiplus::FillModeWinding, &raw) != Gdiplus::Ok) return;
   const PathOwner path(raw);
   const float em = font.size * 96.0f / 72.0f;
-  const Gdiplus::RectF rect(box.x, box.y, box.w, box.h);
-  if (gp::GdipAddPathString(path.get(), text.c_str(), -1, family.get(),
-                            font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular, em, &rect,
-                            format.get()) != Gdiplus::Ok)
+  if (!AddTextLines(path.get(), text, family.get(), font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
+                    em, box, font.align, wrap))
     return;
   Gdiplus::GpPen* pen = nullptr;
   if (gp::GdipCreatePen1(0xDC140C04, std::max(em * 0.2f, 2.0f), Gdiplus::UnitWorld, &pen) == Gdiplus::Ok) {
