@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "base/text.h"
 #include "base/unicode.h"
 #include "app/launcher_window_names_win.h"
@@ -12,6 +14,8 @@
 #include "tests/e2e/window_driver_win.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_files.h"
+#include "ui/gdiplus_session.h"
+#include "ui/image_decoder.h"
 
 namespace dl {
 namespace {
@@ -315,6 +319,7 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
   const ThemeButton* start = FindButton(theme, ButtonAction::Start);
   ASSERT_NE(start, nullptr);
   ClickThemeButton(window, theme, *start);
+  PostMessageW(window, kMsgTestProgress, 10, 0);
   PostMessageW(window, kMsgTestDump, 123, 0);
   const bool dumped = WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", 2, 20000);
 
@@ -340,10 +345,30 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
     EXPECT_EQ(width, rect.right - rect.left) << ToUtf8(name);
     EXPECT_EQ(height, rect.bottom - rect.top) << ToUtf8(name);
   }
-  std::string ready, busy;
-  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_07.png"), ready));
-  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_123.png"), busy));
-  EXPECT_NE(ready, busy) << "the driver's progress state shows in the dump";
+  // Near the end of the bar: filled when ready, empty at 10 %; the window's
+  // middle is opaque in both.
+  const GdiplusSession gdiplus;
+  std::string readyBytes, busyBytes;
+  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_07.png"), readyBytes));
+  ASSERT_TRUE(ReadWholeFile(JoinPath(dumps, "ekran_123.png"), busyBytes));
+  // DL_WINDOW_DUMPS names a folder that keeps the dumps (for the documentation).
+  if (const char* keep = std::getenv("DL_WINDOW_DUMPS")) {
+    WriteFileAtomic(JoinPath(ToUtf16(keep), "ekran_hazir.png"), readyBytes.data(), readyBytes.size());
+    WriteFileAtomic(JoinPath(ToUtf16(keep), "ekran_indiriliyor.png"), busyBytes.data(), busyBytes.size());
+  }
+  const ThemeImage ready = DecodeThemeImage(readyBytes);
+  const ThemeImage busy = DecodeThemeImage(busyBytes);
+  ASSERT_FALSE(ready.empty());
+  ASSERT_EQ(busy.width(), ready.width());
+  const double scale = static_cast<double>(ready.width()) / theme.width;
+  const ThemeRect& fill = theme.progressFillRect;
+  const auto at = [&](const ThemeImage& image, double x, double y) {
+    return image.pixels()[static_cast<int>(y * scale) * image.width() + static_cast<int>(x * scale)];
+  };
+  const double barX = fill.x + fill.cx * 0.9, barY = fill.y + fill.cy / 2.0;
+  EXPECT_NE(at(ready, barX, barY), at(busy, barX, barY)) << "the bar's end shows the driver's progress";
+  EXPECT_EQ(at(ready, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
+  EXPECT_EQ(at(busy, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
 }
 
 }  // namespace
