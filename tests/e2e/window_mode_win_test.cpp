@@ -80,6 +80,30 @@ TEST_F(WindowModeTest, SyncsInTheWindowAndClosesWithTheReadyCode) {
   ExpectInstalled(release);
 }
 
+TEST_F(WindowModeTest, ANewThemeResizesTheWindowAroundItsCentreAndAnOffScreenPositionIsIgnored) {
+  std::vector<ContentFile> files = GameFiles();
+  files.push_back({"Launcher/Theme.ini", "[LAUNCHER]\r\nWindowSizeX=640\r\nWindowSizeY=400\r\n"});
+  const PublishedRelease release = Publish(files);
+  ChildProcess child;
+  const HWND window = Open(child, release.Url(), {L"--konum", L"5000,5000"});
+  ASSERT_NE(window, nullptr);
+  RECT before{};
+  GetWindowRect(window, &before);
+  EXPECT_LT(before.left, 1280) << "a position no monitor shows is not used";
+  const bool finished = WaitForRun(1);
+  RECT after{};
+  GetWindowRect(window, &after);
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(finished) << Describe(run);
+  EXPECT_NE(before.right - before.left, 640) << "the built-in theme came first";
+  EXPECT_EQ(after.right - after.left, 640);
+  EXPECT_EQ(after.bottom - after.top, 400);
+  EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
+  EXPECT_NEAR((after.top + after.bottom) / 2, (before.top + before.bottom) / 2, 1);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+}
+
 TEST_F(WindowModeTest, ASecondLauncherBringsTheWindowBackAndItChecksAgain) {
   const PublishedRelease release = Publish(GameFiles());
   ChildProcess first;
@@ -331,13 +355,15 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
   EXPECT_TRUE(run.Logged("Deneme: ilerleme %150 tür 0 (START pasif)")) << Describe(run);
   EXPECT_TRUE(run.Logged("Deneme: " + start->section + " basıldı ama PASİF — bir şey yapılmadı.")) << Describe(run);
   for (const ThemeButton& button : theme.buttons) {
-    if (button.action == ButtonAction::Repair)
+    if (button.action == ButtonAction::Repair) {
       EXPECT_TRUE(run.Logged("Deneme: " + button.section + " basıldı — deneme kipi, eşleme / program başlatılmadı."))
           << button.section << "\n" << Describe(run);
-    if (button.action == ButtonAction::Link && StartsWith(ToUtf8(button.link), "http"))
+    }
+    if (button.action == ButtonAction::Link && StartsWith(ToUtf8(button.link), "http")) {
       EXPECT_TRUE(run.Logged("Bağlantı: ShellExecute(open, \"" + ToUtf8(button.link) +
                              "\") — deneme kipi, tarayıcı açılmadı."))
           << button.section << "\n" << Describe(run);
+    }
   }
   for (const wchar_t* name : {L"ekran_07.png", L"ekran_123.png"}) {
     int32_t width = 0, height = 0;
