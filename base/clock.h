@@ -13,6 +13,13 @@ inline constexpr uint64_t kFileTimeTicksPerSecond = 10'000'000;
 // FILETIME of 1970-01-01T00:00:00Z.
 inline constexpr uint64_t kUnixEpochAsFileTime = 116'444'736'000'000'000ull;
 
+// FILETIME of a Unix time in seconds and nanoseconds; 0 for times before 1601.
+inline uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {
+  const int64_t ticks = static_cast<int64_t>(kUnixEpochAsFileTime) +
+                        seconds * static_cast<int64_t>(kFileTimeTicksPerSecond) + nanoseconds / 100;
+  return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
+}
+
 struct CalendarTime {
   unsigned year = 0, month = 0, day = 0;
   unsigned hour = 0, minute = 0, second = 0, milliseconds = 0;

@@ -51,12 +51,7 @@ class FileDescriptor {
 
 uint32_t LastError() { return ErrnoToWindowsError(errno); }
 
-uint64_t ToFileTime(const struct timespec& time) {
-  const int64_t ticks = static_cast<int64_t>(kUnixEpochAsFileTime) +
-                        static_cast<int64_t>(time.tv_sec) * static_cast<int64_t>(kFileTimeTicksPerSecond) +
-                        time.tv_nsec / 100;
-  return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
-}
+uint64_t ToFileTime(const struct timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
 
 // A name that is not UTF-8 cannot be written as a relative path: each of its
 // non-ASCII bytes becomes a lone surrogate, which no conversion to UTF-8 keeps,

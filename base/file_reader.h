@@ -27,6 +27,10 @@ class FileReader {
   // file. False with the Windows error code (6 when nothing is open).
   bool Read(void* buffer, size_t capacity, size_t& got, uint32_t* error = nullptr);
 
+  // Size and last-write time (FILETIME) of the open file as they are now.
+  // False with the Windows error code (6 when nothing is open).
+  bool QuerySizeAndTime(uint64_t& size, uint64_t& lastWrite, uint32_t* error = nullptr) const;
+
   void Close();
   bool IsOpen() const { return handle_ != kClosed; }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
 #include "base/error_posix.h"
 #include "base/file_reader.h"
 #include "base/unicode.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint32_t kErrorInvalidHandle = 6;
 // Linux reads at most this much per call anyway.
 constexpr size_t kLargestRead = 1u << 30;
+constexpr uint64_t kSequentialHintSize = 1u << 20;
 
 bool Report(uint32_t* error, uint32_t code) {
   if (error != nullptr) *error = code;
@@ -33,7 +35,9 @@ bool FileReader::Open(const std::wstring& path, uint32_t* error) {
     ::close(fd);
     return Report(error, ErrnoToWindowsError(EISDIR));
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead pays off only for files that take several reads; the hint would
+  // cost a call on each of thousands of small files.
+  if (info.st_size >= static_cast<off_t>(kSequentialHintSize)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   handle_ = fd;
   return Report(error, 0);
 }
@@ -50,6 +54,15 @@ bool FileReader::Read(void* buffer, size_t capacity, size_t& got, uint32_t* erro
     }
     if (errno != EINTR) return Report(error, ErrnoToWindowsError(errno));
   }
+}
+
+bool FileReader::QuerySizeAndTime(uint64_t& size, uint64_t& lastWrite, uint32_t* error) const {
+  if (!IsOpen()) return Report(error, kErrorInvalidHandle);
+  struct stat info;
+  if (::fstat(static_cast<int>(handle_), &info) != 0) return Report(error, ErrnoToWindowsError(errno));
+  size = static_cast<uint64_t>(info.st_size);
+  lastWrite = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  return Report(error, 0);
 }
 
 void FileReader::Close() {

@@ -66,6 +66,21 @@ TEST_F(FileReaderTest, ReadsInPiecesUntilAnEmptyRead) {
   EXPECT_EQ(pieces, "0 ");
 }
 
+TEST_F(FileReaderTest, TheOpenFileReportsItsSizeAndTimeAsThePathDoes) {
+  const std::wstring path = Write("boyut.pak", "0123456789");
+  FileReader reader;
+  uint64_t size = 0, lastWrite = 0;
+  uint32_t error = 0;
+  EXPECT_FALSE(reader.QuerySizeAndTime(size, lastWrite, &error));
+  EXPECT_EQ(error, 6u) << "nothing open";
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.QuerySizeAndTime(size, lastWrite, &error));
+  const FileStat stat = StatFile(path);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(lastWrite, stat.lastWrite);
+  EXPECT_NE(lastWrite, 0u);
+}
+
 TEST_F(FileReaderTest, FailuresAreWindowsCodes) {
   ASSERT_TRUE(CreateDirectories(temp_.Join("klasor")));
   const struct {

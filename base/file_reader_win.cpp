@@ -47,6 +47,18 @@ bool FileReader::Read(void* buffer, size_t capacity, size_t& got, uint32_t* erro
   return Report(error, 0);
 }
 
+bool FileReader::QuerySizeAndTime(uint64_t& size, uint64_t& lastWrite, uint32_t* error) const {
+  if (!IsOpen()) return Report(error, kErrorInvalidHandle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(AsHandle(handle_), &info)) {
+    const DWORD code = GetLastError();
+    return Report(error, code != 0 ? code : ERROR_READ_FAULT);
+  }
+  size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  lastWrite = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  return Report(error, 0);
+}
+
 void FileReader::Close() {
   if (IsOpen()) CloseHandle(AsHandle(handle_));
   handle_ = kClosed;

@@ -47,12 +47,7 @@ std::string Native(const std::wstring& path) { return ToUtf8(path); }
 
 uint32_t LastError() { return ErrnoToWindowsError(errno); }
 
-uint64_t ToFileTime(const struct timespec& time) {
-  const int64_t ticks = static_cast<int64_t>(kUnixEpochAsFileTime) +
-                        static_cast<int64_t>(time.tv_sec) * static_cast<int64_t>(kFileTimeTicksPerSecond) +
-                        time.tv_nsec / 100;
-  return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
-}
+uint64_t ToFileTime(const struct timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
 
 uint32_t WriteAll(int fd, const void* data, size_t length) {
   const char* bytes = static_cast<const char*>(data);

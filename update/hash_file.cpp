@@ -88,15 +88,23 @@ HashFileResult HashFile(const std::wstring& path, const std::atomic<bool>* cance
     }
     size_t got = 0;
     if (!file.Read(buffer, kHashReadSize, got, &result.winError)) return result;
-    if (got == 0) {
-      file.Close();
-      result.sha256 = hasher.Finish();
-      result.ok = !result.sha256.empty();
-      return result;
+    if (got > 0) {
+      hasher.Update(buffer, got);
+      result.bytes += got;
+      if (progress) progress(got);
     }
-    hasher.Update(buffer, got);
-    result.bytes += got;
-    if (progress) progress(got);
+    if (got < kHashReadSize) {
+      // A short read is usually the end. When the file's size says so, the
+      // empty read that would confirm it is saved: it is one call of few on
+      // a small file.
+      result.endKnown = file.QuerySizeAndTime(result.endSize, result.endLastWrite);
+      if (got == 0 || (result.endKnown && result.endSize == result.bytes)) {
+        file.Close();
+        result.sha256 = hasher.Finish();
+        result.ok = !result.sha256.empty();
+        return result;
+      }
+    }
   }
 }
 

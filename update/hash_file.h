@@ -16,6 +16,12 @@ struct HashFileResult {
   std::string sha256;      // 64 lower-case hex characters; empty unless ok
   uint64_t bytes = 0;      // bytes read and hashed
   uint32_t winError = 0;   // Windows error code of the failing step
+  // Size and last-write time of the open file once its last byte was read, when
+  // they could be asked (always unless a platform call failed); saves a caller
+  // that checks for changes during the read a second look up of the path.
+  bool endKnown = false;
+  uint64_t endSize = 0;
+  uint64_t endLastWrite = 0;
 };
 
 // Size of each read.

@@ -58,6 +58,9 @@ TEST(HashFileTest, FipsDigests) {
     EXPECT_EQ(result.sha256, c.digest);
     EXPECT_EQ(result.bytes, c.bytes.size());
     EXPECT_EQ(result.winError, 0u);
+    // The file as it was when its last byte was read, for the caller's change check.
+    EXPECT_TRUE(result.endKnown);
+    EXPECT_EQ(result.endSize, c.bytes.size());
   }
 }
 

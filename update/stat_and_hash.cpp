@@ -69,7 +69,14 @@ void HashOne(Pool& pool, const WorkItem& work) {
     item.hashed = true;
     if (pool.cache != nullptr) {
       // A file rewritten while it was read may not match the digest just taken.
-      const FileStat after = StatAgain(item.fullPath, work.throughLink);
+      FileStat after;
+      if (result.endKnown) {
+        after.exists = true;
+        after.size = result.endSize;
+        after.lastWrite = result.endLastWrite;
+      } else {
+        after = StatAgain(item.fullPath, work.throughLink);
+      }
       if (after.exists && !after.isDirectory && static_cast<int64_t>(after.size) == item.size &&
           static_cast<int64_t>(after.lastWrite) == item.mtime && result.bytes == after.size) {
         pool.cache->Store(item.path, item.size, item.mtime, item.sha256);
