@@ -16,6 +16,16 @@ bool MoveFileReplace(const std::wstring& from, const std::wstring& to, uint32_t*
 inline constexpr uint32_t kMoveReplaceExisting = 0x1;
 // Returns only once the new name is on disk (Linux: the folders are synced).
 inline constexpr uint32_t kMoveWriteThrough = 0x2;
+// For moves made by the thousand: written through where that is cheap
+// (Windows); elsewhere the caller makes them durable together, once, with
+// FlushFileSystemOf when the batch is done (a folder flush per file would cost
+// more than the download of a small file).
+inline constexpr uint32_t kMoveDurableAfterFlush = 0x4;
+
+// Puts every change waiting on the file system that holds `path` on disk:
+// contents and names (Linux: syncfs). Windows has nothing waiting after moves
+// written through, and always succeeds. False with the error code otherwise.
+bool FlushFileSystemOf(const std::wstring& path, uint32_t* error = nullptr);
 
 // Renames a file. Without kMoveReplaceExisting an existing `to` is left alone
 // and the move fails with 183 (or 80); a folder is never replaced. A file held

@@ -90,6 +90,16 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return true;
 }
 
+bool FlushFileSystemOf(const std::wstring& path, uint32_t* error) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, errno);
+  const int code = ::syncfs(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (code != 0) return Fail(error, code);
+  if (error != nullptr) *error = 0;
+  return true;
+}
+
 bool DeleteFileAt(const std::wstring& path, uint32_t* error) {
   const std::string name = ToUtf8(path);
   if (IsFolder(name)) return Fail(error, EACCES);

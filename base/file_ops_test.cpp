@@ -30,6 +30,7 @@ TEST(FileOpsTest, MoveFileWithFlagsReplacesOnlyWhenAskedAndNeverAFolder) {
   const Row rows[] = {
       {"replace over a file", kMoveReplaceExisting, File, true, true, 0},
       {"replace, write-through", kMoveReplaceExisting | kMoveWriteThrough, File, true, true, 0},
+      {"replace, durable after a flush", kMoveReplaceExisting | kMoveDurableAfterFlush, File, true, true, 0},
       {"replace onto a free name", kMoveReplaceExisting, None, true, true, 0},
       {"no replace onto a free name", kMoveWriteThrough, None, true, true, 0},
       {"no replace over a file", 0, File, true, false, 0},
@@ -82,6 +83,19 @@ TEST(FileOpsTest, MoveFileWithFlagsReplacesOnlyWhenAskedAndNeverAFolder) {
       EXPECT_TRUE(StatFile(target + L"/inner").isDirectory);
     }
   }
+}
+
+TEST(FileOpsTest, AFlushAfterManyMovesSucceedsOnTheInstallationsVolume) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring part = temp.Join("dosya.part");
+    ASSERT_TRUE(WriteFileAtomic(part, "veri", 4));
+    ASSERT_TRUE(MoveFileWithFlags(part, temp.Join("dosya" + std::to_string(i)), kMoveDurableAfterFlush));
+  }
+  uint32_t error = 99;
+  EXPECT_TRUE(FlushFileSystemOf(temp.path(), &error));
+  EXPECT_EQ(error, 0u);
 }
 
 TEST(FileOpsTest, ClearReadOnlyMakesAFileWritableAgain) {

@@ -20,9 +20,14 @@ bool MoveFileReplace(const std::wstring& from, const std::wstring& to, uint32_t*
 bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags, uint32_t* error) {
   DWORD system = 0;
   if (flags & kMoveReplaceExisting) system |= MOVEFILE_REPLACE_EXISTING;
-  if (flags & kMoveWriteThrough) system |= MOVEFILE_WRITE_THROUGH;
+  if (flags & (kMoveWriteThrough | kMoveDurableAfterFlush)) system |= MOVEFILE_WRITE_THROUGH;
   if (MoveFileExW(from.c_str(), to.c_str(), system)) return true;
   return Fail(error);
+}
+
+bool FlushFileSystemOf(const std::wstring&, uint32_t* error) {
+  if (error != nullptr) *error = 0;
+  return true;
 }
 
 bool DeleteFileAt(const std::wstring& path, uint32_t* error) {

@@ -21,7 +21,7 @@ constexpr uint32_t kPauseStepMs = 300;
 constexpr uint32_t kInUseAfterMs = 1500;
 constexpr uint32_t kGiveUpAtMs = 1800;
 
-constexpr uint32_t kReplaceFlags = kMoveReplaceExisting | kMoveWriteThrough;
+constexpr uint32_t kReplaceFlags = kMoveReplaceExisting | kMoveDurableAfterFlush;
 
 bool Refuse(std::wstring& error, std::wstring text) {
   error = std::move(text);
@@ -38,7 +38,7 @@ bool MoveAsideAndReplace(const std::wstring& source, const std::wstring& target,
   if (!MoveFileWithFlags(target, aside, 0))
     return Refuse(error, L"KULLANIMDA — " + WindowsErrorText(heldCode));
   uint32_t code = 0;
-  if (MoveFileWithFlags(source, target, kMoveWriteThrough, &code)) {
+  if (MoveFileWithFlags(source, target, kMoveDurableAfterFlush, &code)) {
     movedAside = aside;
     return true;
   }

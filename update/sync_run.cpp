@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/disk_space.h"
+#include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/paths.h"
@@ -115,6 +116,10 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
     const size_t taken = std::min<size_t>(job.nextIndex.load(), job.workList.size());
     for (size_t i = taken; i < job.workList.size(); ++i) CountFailed(run, manifest.files[job.workList[i]].path);
   }
+  // The pool's moves become durable together, before the cache vouches for them.
+  uint32_t flushError = 0;
+  if (!FlushFileSystemOf(run.options.root, &flushError))
+    run.Log(FormatText(L"UYARI: indirilenler diske yazdırılamadı (hata %u).", flushError));
   phase.ran = true;
   phase.launchExeUpdated = job.launchExeUpdated;
   phase.launchExeBlocked = job.launchExeBlocked;
