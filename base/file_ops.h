@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dl {
 
@@ -18,14 +19,17 @@ inline constexpr uint32_t kMoveReplaceExisting = 0x1;
 inline constexpr uint32_t kMoveWriteThrough = 0x2;
 // For moves made by the thousand: written through where that is cheap
 // (Windows); elsewhere the caller makes them durable together, once, with
-// FlushFileSystemOf when the batch is done (a folder flush per file would cost
+// MakeMovesDurable when the batch is done (a folder flush per file would cost
 // more than the download of a small file).
 inline constexpr uint32_t kMoveDurableAfterFlush = 0x4;
 
-// Puts every change waiting on the file system that holds `path` on disk:
-// contents and names (Linux: syncfs). Windows has nothing waiting after moves
-// written through, and always succeeds. False with the error code otherwise.
-bool FlushFileSystemOf(const std::wstring& path, uint32_t* error = nullptr);
+// Puts on disk the names that moves with kMoveDurableAfterFlush left in
+// `folders` (below `root`). Linux flushes each folder, or, when there are
+// many, the whole file system of `root` at once (contents included). Windows
+// wrote the moves through and always succeeds. False with the error code of
+// the first failure otherwise.
+bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders,
+                      uint32_t* error = nullptr);
 
 // Renames a file. Without kMoveReplaceExisting an existing `to` is left alone
 // and the move fails with 183 (or 80); a folder is never replaced. A file held

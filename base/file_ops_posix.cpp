@@ -90,12 +90,22 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return true;
 }
 
-bool FlushFileSystemOf(const std::wstring& path, uint32_t* error) {
-  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(error, errno);
-  const int code = ::syncfs(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (code != 0) return Fail(error, code);
+bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders, uint32_t* error) {
+  // Past this many folders one flush of the file system is cheaper than a
+  // journal commit per folder.
+  constexpr size_t kFolderFlushLimit = 32;
+  const bool whole = folders.size() > kFolderFlushLimit;
+  int first = 0;
+  for (size_t i = 0; i < (whole ? 1 : folders.size()) && first == 0; ++i) {
+    const int fd = ::open(ToUtf8(whole ? root : folders[i]).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      first = errno;
+      break;
+    }
+    if ((whole ? ::syncfs(fd) : ::fsync(fd)) != 0) first = errno;
+    ::close(fd);
+  }
+  if (first != 0) return Fail(error, first);
   if (error != nullptr) *error = 0;
   return true;
 }

@@ -93,9 +93,13 @@ TEST(FileOpsTest, AFlushAfterManyMovesSucceedsOnTheInstallationsVolume) {
     ASSERT_TRUE(WriteFileAtomic(part, "veri", 4));
     ASSERT_TRUE(MoveFileWithFlags(part, temp.Join("dosya" + std::to_string(i)), kMoveDurableAfterFlush));
   }
-  uint32_t error = 99;
-  EXPECT_TRUE(FlushFileSystemOf(temp.path(), &error));
-  EXPECT_EQ(error, 0u);
+  const std::vector<std::wstring> one = {temp.path()};
+  const std::vector<std::wstring> many(40, temp.path());
+  for (const auto* folders : {&one, &many}) {
+    uint32_t error = 99;
+    EXPECT_TRUE(MakeMovesDurable(temp.path(), *folders, &error)) << folders->size() << " folders";
+    EXPECT_EQ(error, 0u);
+  }
 }
 
 TEST(FileOpsTest, ClearReadOnlyMakesAFileWritableAgain) {

@@ -25,7 +25,7 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return Fail(error);
 }
 
-bool FlushFileSystemOf(const std::wstring&, uint32_t* error) {
+bool MakeMovesDurable(const std::wstring&, const std::vector<std::wstring>&, uint32_t* error) {
   if (error != nullptr) *error = 0;
   return true;
 }

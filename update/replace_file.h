@@ -18,7 +18,7 @@ using ReplacePause = std::function<void(uint32_t milliseconds)>;
 void SleepMilliseconds(uint32_t milliseconds);
 
 // Moves `source` onto `target` (replace; written through on Windows, durable
-// on Linux once the caller's FlushFileSystemOf returned), clearing a read-only
+// on Linux once the caller's MakeMovesDurable returned), clearing a read-only
 // target and retrying a held one after 300, 600, 900 and 1200 ms. A target still
 // held after that is renamed to target + ".<ticks>.old" and the source put in
 // its place, but only when `movedAside` is given: it then receives the new name.
