@@ -22,9 +22,10 @@
 # (default 3), the first round included.
 #
 # What the launcher does beyond the others is part of its time: once its
-# downloads are in place it flushes the file system, so that what it installed
-# is on disk before its hash cache vouches for it (one more curl row, outside the
-# targets, adds the same `sync -f` for comparison). The releases name no game to start, so the
+# downloads are in place it flushes each folder it wrote to, or the whole file
+# system when they are many, so that what it installed is on disk before its
+# hash cache vouches for it (one more curl row, outside the targets, adds
+# `sync -f` for comparison). The releases name no game to start, so the
 # launcher's pause before it checks a freshly downloaded game executable (time
 # for a virus scanner on Windows) is not part of a transfer measurement.
 #
