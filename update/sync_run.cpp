@@ -19,6 +19,7 @@
 #include "update/apply_pool.h"
 #include "update/moved_aside.h"
 #include "update/scan.h"
+#include "update/stale_temp_files.h"
 #include "update/sync_cleanup.h"
 #include "update/sync_manifest.h"
 #include "update/sync_stages.h"
@@ -150,6 +151,7 @@ bool LaunchExeBlocked(const SyncRun& run, const std::string& launchExe, const Do
 SyncResult Synchronise(SyncRun& run) {
   const SyncOptions& options = run.options;
   CreateDirectories(options.dataDir);
+  RemoveStaleTempFiles(options.dataDir);
   run.cache.Load(CachePath(options.dataDir));
   CleanMovedAside(options);
 

@@ -1,0 +1,46 @@
+#include "update/stale_temp_files.h"
+
+#include <vector>
+
+#include "base/directory_list.h"
+#include "base/file_ops.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "update/hash_cache.h"
+#include "update/moved_aside.h"
+#include "update/signature_guard.h"
+#include "update/sync_manifest.h"
+
+namespace dl {
+namespace {
+
+// `name` is `file` + "." + decimal digits + ".tmp".
+bool IsTempOf(const std::wstring& name, const std::wstring& file) {
+  const std::wstring suffix = L".tmp";
+  if (name.size() < file.size() + 1 + 1 + suffix.size() || name.compare(0, file.size(), file) != 0 ||
+      name[file.size()] != L'.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  for (size_t i = file.size() + 1; i < name.size() - suffix.size(); ++i)
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  return true;
+}
+
+}  // namespace
+
+void RemoveStaleTempFiles(const std::wstring& dataDir) {
+  const std::wstring owned[] = {FileNamePart(CachePath(dataDir)), FileNamePart(StoredManifestPath(dataDir)),
+                                FileNamePart(GuardFilePath(dataDir)), FileNamePart(MovedAsideLedgerPath(dataDir))};
+  std::vector<DirectoryEntry> entries;
+  if (ListDirectory(dataDir, false, entries) != 0) return;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.attributes & kAttributeDirectory) continue;
+    for (const std::wstring& file : owned) {
+      if (IsTempOf(entry.name, file)) {
+        DeleteFileAt(dataDir + kNativeSeparator + entry.name);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace dl
