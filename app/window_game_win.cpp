@@ -68,9 +68,9 @@ void LauncherWindow::WatchGame(const StartedGame& started, const std::wstring& e
   if (gameWatcher_.joinable()) gameWatcher_.detach();
   const HWND window = window_;
   gameWatcher_ = std::thread([job, started, window] {
-    GameExit exit;
-    if (!WaitForGameExit(started, exit, nullptr)) return;
-    const CrashJobResult result = RunCrashJob(job, &exit);
+    GameExit ended;
+    if (!WaitForGameExit(started, ended, nullptr)) return;
+    const CrashJobResult result = RunCrashJob(job, &ended);
     auto text = std::make_unique<std::wstring>(result.message);
     if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
   });

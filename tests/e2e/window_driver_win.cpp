@@ -13,32 +13,34 @@ namespace {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
+// A top-level window of process `pid` with the class `className`, and when
+// `tag` is not 0 the root tag property.
 struct WindowSearch {
   DWORD pid;
+  const wchar_t* className;
   uintptr_t tag;
   HWND found;
 };
 
-BOOL CALLBACK MatchLauncherWindow(HWND window, LPARAM context) {
+BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<WindowSearch*>(context);
   wchar_t name[64] = {};
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, L"DmLauncherPencere") != 0)
+  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, search->className) != 0)
     return TRUE;
-  if (reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag) return TRUE;
+  if (search->tag != 0 && reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag)
+    return TRUE;
   search->found = window;
   return FALSE;
 }
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<WindowSearch*>(context);
-  wchar_t name[64] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, L"#32770") != 0) return TRUE;
-  search->found = window;
-  return FALSE;
+HWND WaitForWindow(WindowSearch search, uint32_t timeoutMs) {
+  for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Pause();
+  }
+  return search.found;
 }
 
 }  // namespace
@@ -51,12 +53,7 @@ bool ScreenAvailable() {
 }
 
 HWND WaitForLauncherWindow(uint32_t pid, const std::wstring& root, uint32_t timeoutMs) {
-  WindowSearch search{pid, RootTag(root), nullptr};
-  for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
-    EnumWindows(MatchLauncherWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Pause();
-  }
-  return search.found;
+  return WaitForWindow({pid, L"DmLauncherPencere", RootTag(root), nullptr}, timeoutMs);
 }
 
 int CountLogged(const std::wstring& logPath, std::string_view prefix) {
@@ -95,15 +92,11 @@ void ClickThemeButton(HWND window, const Theme& theme, const ThemeButton& button
 }
 
 std::wstring AnswerMessageBox(uint32_t pid, uint32_t timeoutMs) {
-  WindowSearch search{pid, 0, nullptr};
-  for (uint32_t waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Pause();
-  }
-  if (search.found == nullptr) return L"";
+  const HWND box = WaitForWindow({pid, L"#32770", 0, nullptr}, timeoutMs);
+  if (box == nullptr) return L"";
   wchar_t text[2048] = {};
-  GetDlgItemTextW(search.found, 0xFFFF, text, 2048);  // the box's static text
-  PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);  // the box's static text
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
   return text;
 }
 

@@ -60,6 +60,18 @@ class WindowModeTest : public SilentLauncherTest {
     options.launchArgs = args;
     return Publish({{options.launchExe, game}, {"data/a.bin", FaultServerPattern(3000)}}, options);
   }
+
+  // A window without CloseOnStart that installed the test game (started with
+  // `args`) and was told to start it; null when a step failed.
+  HWND StartGameKeepingTheWindow(ChildProcess& child, const std::string& args) {
+    const PublishedRelease release = GameRelease(args);
+    MakeFolder("");
+    Write("Server.ini", "[Launcher]\r\nCloseOnStart=0\r\n");
+    const HWND window = Open(child, release.Url());
+    if (window == nullptr || !WaitForRun(1)) return nullptr;
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    return window;
+  }
 };
 
 TEST_F(WindowModeTest, SyncsInTheWindowAndClosesWithTheReadyCode) {
@@ -194,14 +206,9 @@ TEST_F(WindowModeTest, TheStartedGameHidesTheWindowAndItsEndClosesTheLauncher) {
 }
 
 TEST_F(WindowModeTest, ACrashOfTheGameShowsTheCrashJobsMessage) {
-  const PublishedRelease release = GameRelease("oturum cok");
-  MakeFolder("");
-  Write("Server.ini", "[Launcher]\r\nCloseOnStart=0\r\n");
   ChildProcess child;
-  const HWND window = Open(child, release.Url());
+  const HWND window = StartGameKeepingTheWindow(child, "oturum cok");
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(WaitForRun(1));
-  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
   const bool exited = WaitForLogged(LogPath(), "Oyun kapandı.", 1, 60000);
   EXPECT_TRUE(IsWindowVisible(window)) << "without CloseOnStart the window stays";
 
@@ -233,14 +240,9 @@ TEST_F(WindowModeTest, ARepairAskedOnTheCommandLineEndsWithTheBilingualBox) {
 }
 
 TEST_F(WindowModeTest, RepairIsRefusedWhileAGameStartedFromTheWindowRuns) {
-  const PublishedRelease release = GameRelease("uyu=8000");
-  MakeFolder("");
-  Write("Server.ini", "[Launcher]\r\nCloseOnStart=0\r\n");
   ChildProcess child;
-  const HWND window = Open(child, release.Url());
+  const HWND window = StartGameKeepingTheWindow(child, "uyu=8000");
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(WaitForRun(1));
-  PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(WaitForLogged(LogPath(), "Oyun başlatıldı: ", 1, 20000));
   ShowWindow(window, SW_RESTORE);
 
