@@ -103,8 +103,12 @@ TEST_F(WindowModeTest, ANewThemeResizesTheWindowAroundItsCentreAndAnOffScreenPos
   GetWindowRect(window, &before);
   EXPECT_LT(before.left, 1280) << "a position no monitor shows is not used";
   const bool finished = WaitForRun(1);
-  RECT after{};
-  GetWindowRect(window, &after);
+  // The summary line comes first; the new theme is taken right after it.
+  RECT after = before;
+  for (int i = 0; i < 100 && after.right - after.left == before.right - before.left; ++i) {
+    Sleep(50);
+    GetWindowRect(window, &after);
+  }
 
   const LauncherRun run = Close(child, window);
   ASSERT_TRUE(finished) << Describe(run);
@@ -273,6 +277,8 @@ TEST_F(WindowModeTest, TheNewsListBesideTheManifestIsFetched) {
   const HWND window = Open(child, release.Url());
   ASSERT_NE(window, nullptr);
   const bool finished = WaitForRun(1);
+  // The list is fetched beside the run, on a thread of its own.
+  for (int i = 0; i < 100 && FaultServerRequestCount(news) < 1; ++i) Sleep(100);
   const LauncherRun run = Close(child, window);
   ASSERT_TRUE(finished) << Describe(run);
   EXPECT_EQ(FaultServerRequestCount(news), 1);
