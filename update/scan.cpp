@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "update/scan_item.h"
 #include "update/stat_and_hash.h"
+#include "update/stat_files.h"
 
 namespace dl {
 
@@ -20,6 +21,11 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
     if (RelativeToRoot(options.root, options.launcherPath, relative)) launcherKey = PathKey(relative);
   }
 
+  std::vector<std::wstring> fullPaths;
+  fullPaths.reserve(manifest.files.size());
+  for (const ManifestFile& entry : manifest.files) fullPaths.push_back(JoinPath(options.root, entry.path));
+  const std::vector<FileStat> stats = StatFiles(fullPaths, options.hashThreads);
+
   std::vector<ScanItem> items;
   std::vector<uint32_t> itemIndex;  // manifest index of each item
   items.reserve(manifest.files.size());
@@ -27,8 +33,7 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
   for (size_t i = 0; i < manifest.files.size(); ++i) {
     const ManifestFile& entry = manifest.files[i];
     const uint32_t index = static_cast<uint32_t>(i);
-    std::wstring fullPath = JoinPath(options.root, entry.path);
-    const FileStat stat = StatFile(fullPath);
+    const FileStat& stat = stats[i];
 
     if (!launcherKey.empty() && PathKey(entry.path) == launcherKey) result.launcherIndex = static_cast<int32_t>(i);
 
@@ -48,7 +53,7 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
 
     ScanItem item;
     item.path = entry.path;
-    item.fullPath = std::move(fullPath);
+    item.fullPath = std::move(fullPaths[i]);
     item.exists = true;
     item.size = static_cast<int64_t>(stat.size);
     item.mtime = static_cast<int64_t>(stat.lastWrite);

@@ -164,6 +164,42 @@ TEST_F(ScanTest, MetadataDecisionsComeFirstThenDigestDecisionsEachInManifestOrde
   }
 }
 
+
+// A large installation has its metadata read by several threads in blocks; every
+// entry must still get its own answer, whichever block and thread it fell in.
+TEST_F(ScanTest, ALargeManifestGetsEveryEntrysOwnMetadata) {
+  Indices expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".pak";
+    const std::string content = std::to_string(i);
+    switch (i % 5) {
+      case 0:
+        List(name, content);  // missing
+        expected.push_back(static_cast<uint32_t>(i));
+        break;
+      case 1:
+        List(name, content);
+        Write(name, content + "+");  // wrong size
+        expected.push_back(static_cast<uint32_t>(i));
+        break;
+      case 2:
+        List(name, content);
+        ASSERT_TRUE(CreateDirectories(temp_.Join(name)));
+        expected.push_back(static_cast<uint32_t>(i));
+        break;
+      default:
+        Install(name, content);
+    }
+  }
+  for (int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    options_.hashThreads = threads;
+    options_.repair = true;
+    const ScanResult result = Scan();
+    EXPECT_EQ(result.toFetch, expected);
+    EXPECT_EQ(result.rehashedCount, 600u);
+  }
+}
 TEST_F(ScanTest, TheLauncherEntryIsReportedWhateverItsState) {
   const std::string launcher = "Launcher.exe";
   struct Row {
