@@ -1,5 +1,7 @@
 #include "net/http_body.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 #include "base/format.h"
 #include "net/http_messages.h"
@@ -83,13 +85,15 @@ bool FileBodySink::Headers(uint32_t status, int64_t contentLength) {
 
 bool FileBodySink::StopBeforeRead() {
   if (!IsSet(cancel_)) return false;
+  // What was gathered but not written is dropped with the download.
+  pending_.clear();
   uint32_t ignored = 0;
   file_.Close(ignored);
   FailCancelled(result_);
   return true;
 }
 
-bool FileBodySink::Body(const uint8_t* data, size_t size) {
+bool FileBodySink::WriteChunk(const uint8_t* data, size_t size) {
   uint32_t error = 0;
   if (!file_.Write(data, size, error)) {
     uint32_t ignored = 0;
@@ -99,16 +103,37 @@ bool FileBodySink::Body(const uint8_t* data, size_t size) {
   }
   result_.bytes += size;
   if (onChunk_) onChunk_(data, size);
-  if (expected_ >= 0 && result_.bytes > static_cast<uint64_t>(expected_)) {
-    uint32_t ignored = 0;
-    file_.Close(ignored);
-    FailWithText(result_, L"sunucu beklenenden fazla veri gönderdi");
-    return false;
-  }
   return true;
 }
 
+bool FileBodySink::WritePending() {
+  if (pending_.empty()) return true;
+  const bool written = WriteChunk(pending_.data(), pending_.size());
+  pending_.clear();
+  return written;
+}
+
+bool FileBodySink::Body(const uint8_t* data, size_t size) {
+  if (expected_ >= 0 && result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
+    if (WritePending() && WriteChunk(data, size)) {
+      uint32_t ignored = 0;
+      file_.Close(ignored);
+      FailWithText(result_, L"sunucu beklenenden fazla veri gönderdi");
+    }
+    return false;
+  }
+  if (pending_.size() + size > kFileReadSize && !WritePending()) return false;
+  if (pending_.empty() && size >= kFileReadSize) return WriteChunk(data, size);
+  if (pending_.capacity() == 0) {
+    const uint64_t likely = expected_ >= 0 ? static_cast<uint64_t>(expected_) : kFileReadSize;
+    pending_.reserve(static_cast<size_t>(std::min<uint64_t>(likely, kFileReadSize)));
+  }
+  pending_.insert(pending_.end(), data, data + size);
+  return pending_.size() < kFileReadSize || WritePending();
+}
+
 void FileBodySink::BodyEnd() {
+  if (!WritePending()) return;
   // A failed close can mean the last data never reached the disk.
   uint32_t error = 0;
   if (!file_.Close(error)) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/download_file.h"
 #include "net/http_client.h"
@@ -46,6 +47,10 @@ class MemoryBodySink : public HttpResponseSink {
 
 // GET into a file: the file is created only for a 200 whose Content-Length
 // agrees with the expected size, and closed (never deleted) on every path.
+// Pieces smaller than a read are gathered and written (then hashed) a read's
+// worth at a time: libcurl hands over 16 KiB at most, and a system call per
+// 16 KiB was a large share of a download's cost. The piece that crosses the
+// expected size is written and handed over alone, as the last.
 class FileBodySink : public HttpResponseSink {
  public:
   FileBodySink(HttpResult& result, const std::wstring& path, const HttpChunkHandler& onChunk,
@@ -64,8 +69,13 @@ class FileBodySink : public HttpResponseSink {
   const HttpChunkHandler& onChunk_;
   const std::atomic<bool>* cancel_;
   int64_t expected_;
+  // Writes the chunk, counts it and hands it over; false after failing the result.
+  bool WriteChunk(const uint8_t* data, size_t size);
+  bool WritePending();
+
   int64_t contentLength_ = -1;
   DownloadFile file_;
+  std::vector<uint8_t> pending_;  // received, not yet written
 };
 
 // POST answer: any status, at most `cap` bytes kept; a broken answer is not

@@ -433,17 +433,17 @@ TEST_F(HttpClientTest, ACancelFlagSetBeforeTheCallSendsNothing) {
 
 TEST_F(HttpClientTest, ACancelDuringTheBodyStopsBeforeTheNextReadAndKeepsTheFile) {
   SetUpTargetFolder();
-  // The server sends 1000 bytes and then waits; the handler cancels on the
-  // first chunk, so the client must not read again.
+  // The server sends more than one read's worth and then waits; the handler
+  // cancels on the first chunk it is given, so the client must not read again.
   std::atomic<bool> cancel{false};
   Chunks chunks;
   const HttpResult result = client_.GetToFile(
-      Url("gen=100000,stall=3,after=1000"), Target(),
+      Url("gen=600000,stall=3,after=300000"), Target(),
       [&](const uint8_t* data, size_t size) {
         Collect(chunks)(data, size);
         cancel = true;
       },
-      &cancel, 100000);
+      &cancel, 600000);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.cancelled);
   EXPECT_EQ(result.status, 200u);
