@@ -37,15 +37,20 @@ void Log(const ApplyJob& job, const std::wstring& text) {
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   ApplyOutcome outcome;
   const std::wstring finalPath = JoinPath(job.options.root, file.path);
-  // A folder link inside the root could carry the write to another place.
-  if (CrossesLink(job.options.root, file.path)) {
-    outcome.error = L"yol bir klasör bağlantısından geçiyor; kök dışına yazılmaz";
-    return outcome;
-  }
-  uint32_t code = 0;
-  if (!EnsureParentDirectory(finalPath, &code)) {
-    outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
-    return outcome;
+  const size_t slash = file.path.rfind('/');
+  const std::string_view folder = std::string_view(file.path).substr(0, slash == std::string::npos ? 0 : slash);
+  if (!job.readyFolders.Contains(folder)) {
+    // A folder link inside the root could carry the write to another place.
+    if (CrossesLink(job.options.root, file.path)) {
+      outcome.error = L"yol bir klasör bağlantısından geçiyor; kök dışına yazılmaz";
+      return outcome;
+    }
+    uint32_t code = 0;
+    if (!EnsureParentDirectory(finalPath, &code)) {
+      outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
+      return outcome;
+    }
+    job.readyFolders.Add(folder);
   }
   const std::wstring tempPath = finalPath + L".part";
   uint64_t bytes = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "update/manifest.h"
+#include "update/ready_folders.h"
 #include "update/sync_types.h"
 
 namespace dl {
@@ -41,6 +42,7 @@ struct ApplyJob {
   std::string baseUrl;  // ends with '/'
   SyncProgress& progress;
   HashCache& cache;
+  ReadyFolders readyFolders;
 
   std::mutex resultLock;
   SyncResult& result;
