@@ -211,6 +211,19 @@ quiet() {
   return 1
 }
 
+# pool_times <root>: from the launcher's log, the download pool's time (the
+# "İndirme:" line to the last "indirildi:" line) and what followed until the
+# "SONUÇ" line (mostly the flush that makes the downloads durable).
+pool_times() {
+  awk '
+    function secs(t) { split(t, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] }
+    / İndirme: / && start == "" { start = secs($1) }
+    / indirildi: / { last = secs($1) }
+    / SONUÇ / { done = secs($1) }
+    END { if (start != "" && last != "") printf "pool=%.3f after-pool=%.3f", last - start, done - last }
+  ' "$1/LauncherData/Launcher.log" 2>/dev/null || true
+}
+
 fresh_root() {
   rm -rf "$1"
   mkdir -p "$1"
@@ -223,7 +236,7 @@ run_fresh() {
   fresh_root "$root"
   printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
   if timed launcher "$root" && launcher_ok "$file_count" ""; then
-    record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure)"
+    record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure) $(pool_times "$root")"
   else
     record "$scenario" "launcher (4 workers)" FAILED
   fi
@@ -387,12 +400,14 @@ load_end=$(load_average)
 # ---- table -----------------------------------------------------------------
 
 # target_for <scenario> -> "<limit> <text>": the launcher's time over the fastest other
-# contender must stay at or below the limit.
+# contender must stay at or below the limit; nothing for a reference scenario.
 target_for() {
   case "$1" in
     "fresh install small"*) echo "0.999 faster than the fastest downloader" ;;
     "fresh install"*) echo "1.1 within 1.1x of the fastest downloader" ;;
-    "cached re-check"*) echo "1.5 within 1.5x of the stat walk" ;;
+    # The whole run (manifest fetched and its signature checked, cache loaded)
+    # against a bare walk: a reference. The scan's own target is scan_bench's.
+    "cached re-check"*) echo "" ;;
     "repair"*) echo "1.5 within 1.5x of the faster digest tool" ;;
   esac
 }
@@ -432,7 +447,7 @@ for scenario in "${scenarios[@]}"; do
     printf '%-26s %-32s %9.3f %12s  %s\n' "$scenario" "$contender" "$seconds" "$ratio" "$mark"
   done
   read -r limit text <<<"$(target_for "$scenario")"
-  if [ -n "$ours" ] && [ -n "$fastest_other" ]; then
+  if [ -n "$limit" ] && [ -n "$ours" ] && [ -n "$fastest_other" ]; then
     over=$(awk -v a="$ours" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
     verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
     printf '%-26s target: %s; launcher / %s = %sx: %s\n' "" "$text" "${fastest_other#*|}" "$over" "$verdict"
