@@ -92,10 +92,12 @@ void ClickThemeButton(HWND window, const Theme& theme, const ThemeButton& button
 }
 
 std::wstring AnswerMessageBox(uint32_t pid, uint32_t timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   const HWND box = WaitForWindow({pid, L"#32770", 0, nullptr}, timeoutMs);
   if (box == nullptr) return L"";
+  // The dialog window exists a moment before its text control is filled.
   wchar_t text[2048] = {};
-  GetDlgItemTextW(box, 0xFFFF, text, 2048);  // the box's static text
+  while (GetDlgItemTextW(box, 0xFFFF, text, 2048) == 0 && GetTickCount64() < deadline) Sleep(20);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   return text;
 }
