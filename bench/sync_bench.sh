@@ -25,7 +25,9 @@
 # downloads are in place it flushes each folder it wrote to, or the whole file
 # system when they are many, so that what it installed is on disk before its
 # hash cache vouches for it (one more curl row, outside the targets, adds
-# `sync -f` for comparison). The releases name no game to start, so the
+# `sync -f` for comparison). Each fresh-install verdict is followed by the same
+# comparison for the download pool alone, timed from the launcher's log. The
+# releases name no game to start, so the
 # launcher's pause before it checks a freshly downloaded game executable (time
 # for a virus scanner on Windows) is not part of a transfer measurement.
 #
@@ -451,6 +453,15 @@ for scenario in "${scenarios[@]}"; do
     over=$(awk -v a="$ours" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
     verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
     printf '%-26s target: %s; launcher / %s = %sx: %s\n' "" "$text" "${fastest_other#*|}" "$over" "$verdict"
+    # The download pool alone (from the launcher's log of its best round): the
+    # whole run also fetches and checks the manifest, scans, and makes the
+    # downloads durable, which the downloaders do not do.
+    pool=$(sed -n 's/.* pool=\([0-9.]*\).*/\1/p' <<<"${note[$launcher_key]:-}")
+    if [ -n "$pool" ]; then
+      over=$(awk -v a="$pool" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
+      verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
+      printf '%-26s the pool alone: launcher pool / %s = %sx: %s\n' "" "${fastest_other#*|}" "$over" "$verdict"
+    fi
   fi
 done
 [ ${#left_out[@]} -eq 0 ] || echo "left out, could not be made or signed: ${left_out[*]}"
