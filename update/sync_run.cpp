@@ -85,18 +85,6 @@ struct DownloadPhase {
   bool launchExeBlocked = false;
 };
 
-// The distinct folders the files of `workList` are put in.
-std::vector<std::wstring> TargetFolders(const std::wstring& root, const Manifest& manifest,
-                                        const std::vector<size_t>& workList) {
-  std::unordered_set<std::wstring> seen;
-  std::vector<std::wstring> folders;
-  for (size_t index : workList) {
-    std::wstring folder = ParentDirectory(JoinPath(root, manifest.files[index].path));
-    if (seen.insert(folder).second) folders.push_back(std::move(folder));
-  }
-  return folders;
-}
-
 // Runs the download pool over `workList`; false when the volume lacks room
 // (the run has then been finished with Error in `finished`).
 bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl, const Manifest& manifest,
@@ -131,7 +119,7 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   }
   // The pool's moves become durable together, before the cache vouches for them.
   uint32_t flushError = 0;
-  if (!MakeMovesDurable(run.options.root, TargetFolders(run.options.root, manifest, job.workList), &flushError))
+  if (!MakeMovesDurable(run.options.root, job.readyFolders.FullPaths(run.options.root), &flushError))
     run.Log(FormatText(L"UYARI: indirilenler diske yazdırılamadı (hata %u).", flushError));
   phase.ran = true;
   phase.launchExeUpdated = job.launchExeUpdated;
