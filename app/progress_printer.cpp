@@ -63,8 +63,12 @@ void ProgressPrinter::Loop() {
     next += kPass;
     if (wake_.wait_until(hold, next, [this] { return stop_; })) return;
     if (pass % kPassesPerLine != 0) continue;
-    const std::wstring line = ProgressLine(progress_);
-    if (!line.empty()) WriteStdout(line);
+    try {
+      const std::wstring line = ProgressLine(progress_);
+      if (!line.empty()) WriteStdout(line);
+    } catch (...) {
+      return;  // out of memory: the run goes on without progress lines
+    }
   }
 }
 

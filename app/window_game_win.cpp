@@ -68,10 +68,16 @@ void LauncherWindow::WatchGame(const StartedGame& started, const std::wstring& e
   if (gameWatcher_.joinable()) gameWatcher_.detach();
   const HWND window = window_;
   gameWatcher_ = std::thread([job, started, window] {
-    GameExit ended;
-    if (!WaitForGameExit(started, ended, nullptr)) return;
-    const CrashJobResult result = RunCrashJob(job, &ended);
-    auto text = std::make_unique<std::wstring>(result.message);
+    // Whatever happens here, the window hears that the game ended: an escaped
+    // exception would end the launcher and the game's watch with it.
+    std::unique_ptr<std::wstring> text;
+    try {
+      GameExit ended;
+      if (!WaitForGameExit(started, ended, nullptr)) return;
+      text = std::make_unique<std::wstring>(RunCrashJob(job, &ended).message);
+    } catch (...) {
+      text.reset();
+    }
     if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
   });
 }
@@ -96,7 +102,13 @@ void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
 void LauncherWindow::StartCrashJobAtStart() {
   const CrashJobOptions job =
       MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl, L"", LauncherExePath());
-  crashJobThread_ = std::thread([job] { RunCrashJob(job, nullptr); });
+  crashJobThread_ = std::thread([job] {
+    try {
+      RunCrashJob(job, nullptr);
+    } catch (...) {
+      // The next start judges the game run again.
+    }
+  });
 }
 
 }  // namespace dl

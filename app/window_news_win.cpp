@@ -21,15 +21,19 @@ void LauncherWindow::StartNews() {
   newsDone_ = false;
   const HWND window = window_;
   newsThread_ = std::thread([this, address, window] {
-    HttpClient client;
-    std::string body;
-    if (client.GetToMemory(address, body, kNewsSizeCap, &cancel_).ok) {
-      std::vector<NewsItem> items = ParseNewsList(body);
-      {
-        std::lock_guard<std::mutex> lock(newsLock_);
-        pendingNews_ = std::move(items);
+    try {
+      HttpClient client;
+      std::string body;
+      if (client.GetToMemory(address, body, kNewsSizeCap, &cancel_).ok) {
+        std::vector<NewsItem> items = ParseNewsList(body);
+        {
+          std::lock_guard<std::mutex> lock(newsLock_);
+          pendingNews_ = std::move(items);
+        }
+        PostMessageW(window, kMsgNewsReady, 0, 0);
       }
-      PostMessageW(window, kMsgNewsReady, 0, 0);
+    } catch (...) {
+      // No news is shown; the launcher goes on.
     }
     newsDone_ = true;
   });

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -91,10 +92,14 @@ bool StartGameProcess(const GameProcessStart& start, GameProcessInfo& info, uint
   info.startTime = NowFileTime();
   // Nobody holds the game's handle on Windows either; collecting its end here
   // keeps it from lingering as a zombie the process list would still show.
-  std::thread([pid] {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // The game runs; only its end stays in the process list until we exit.
+  }
   return true;
 }
 

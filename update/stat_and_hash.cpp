@@ -1,11 +1,11 @@
 #include "update/stat_and_hash.h"
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 
 #include "base/directory_list.h"
 #include "base/files.h"
+#include "base/worker_threads.h"
 
 namespace dl {
 namespace {
@@ -155,21 +155,11 @@ bool StatAndHash(std::vector<ScanItem>& items, HashCache* cache, const HashOptio
   }
 
   const int32_t threadCount = HashThreadCount(options.threads, std::thread::hardware_concurrency(), work.size());
-  if (threadCount == 1) {
-    RunWorker(pool);
-  } else {
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(threadCount));
-    for (int32_t t = 0; t < threadCount; ++t) {
-      try {
-        threads.emplace_back(RunWorker, std::ref(pool));
-      } catch (const std::system_error&) {
-        break;  // the threads already running take the whole list
-      }
-    }
-    if (threads.empty()) RunWorker(pool);
-    for (std::thread& thread : threads) thread.join();
-  }
+  // The calling thread only waits, unless it is the only one; threads the
+  // system refuses leave the list to the ones already running.
+  ThreadsRun run = RunOnThreads(threadCount, threadCount == 1, [&pool] { RunWorker(pool); });
+  if (run.started == 0) run = RunOnThreads(1, true, [&pool] { RunWorker(pool); });
+  if (run.failure) std::rethrow_exception(run.failure);
   return !IsSet(cancel);
 }
 

@@ -39,7 +39,8 @@ int32_t HashThreadCount(int32_t requested, uint32_t processors, size_t workItems
 // changed while it was read is used for this comparison but not cached. `cache`,
 // `progress` and `cancel` may be null. True when nothing needed hashing;
 // otherwise false exactly when `cancel` is set once the workers have finished
-// (the digests are then incomplete).
+// (the digests are then incomplete). An exception on a hashing thread comes out
+// of this call on the calling thread once every worker has stopped.
 bool StatAndHash(std::vector<ScanItem>& items, HashCache* cache, const HashOptions& options,
                  const ScanProgress* progress, const std::atomic<bool>* cancel);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -194,6 +196,25 @@ TEST_F(StatAndHashTest, CancellingWhileReadingStopsTheWorkersAndSaysSo) {
   HashOptions one;
   one.threads = 1;
   EXPECT_FALSE(StatAndHash(items, nullptr, one, nullptr, &cancel_, lateCancel));
+}
+
+// Out of memory or any other exception on a hashing thread must not end the
+// process: the caller gets it once every worker has stopped.
+TEST_F(StatAndHashTest, AnExceptionOnAHashingThreadReachesTheCaller) {
+  std::vector<ScanItem> items = {Put("a.pak", "a"), Put("b.pak", "bb"), Put("c.pak", "ccc")};
+  const FileHasher throwing = [&](const std::wstring& path, const std::atomic<bool>* cancel,
+                                  const std::function<void(uint64_t)>& progress) {
+    if (path == items[1].fullPath) throw std::bad_alloc();
+    return HashFile(path, cancel, progress);
+  };
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    HashOptions options;
+    options.threads = threads;
+    options.repair = true;
+    EXPECT_THROW(StatAndHash(items, &cache_, options, nullptr, &cancel_, throwing), std::bad_alloc);
+    EXPECT_FALSE(items[1].hashed);
+  }
 }
 
 TEST_F(StatAndHashTest, StatFirstReadsTheFileSystemAndClearsOldResults) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 
+#include "base/worker_threads.h"
 #include "update/stat_and_hash.h"
 
 namespace dl {
@@ -31,17 +31,9 @@ std::vector<FileStat> StatFiles(const std::vector<std::wstring>& paths, int32_t 
   std::vector<FileStat> stats(paths.size());
   std::atomic<size_t> next{0};
   const int32_t count = HashThreadCount(threads, std::thread::hardware_concurrency(), paths.size() / kPathsPerThread);
-  std::vector<std::thread> helpers;
-  helpers.reserve(static_cast<size_t>(count - 1));
-  for (int32_t t = 1; t < count; ++t) {
-    try {
-      helpers.emplace_back(StatBlocks, std::cref(paths), std::ref(stats), std::ref(next));
-    } catch (const std::system_error&) {
-      break;  // fewer helpers; the blocks are shared out all the same
-    }
-  }
-  StatBlocks(paths, stats, next);
-  for (std::thread& helper : helpers) helper.join();
+  // Threads the system refuses leave their blocks to the others.
+  const ThreadsRun run = RunOnThreads(count, true, [&] { StatBlocks(paths, stats, next); });
+  if (run.failure) std::rethrow_exception(run.failure);
   return stats;
 }
 
