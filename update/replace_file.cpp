@@ -68,8 +68,12 @@ bool ReplaceFile(const std::wstring& source, const std::wstring& target, std::ws
       ClearReadOnly(target);
     } else if (held) {
       if (pauseMs >= kInUseAfterMs) {
-        if (movedAside == nullptr || !stat.exists)
-          return Refuse(error, L"KULLANIMDA — " + WindowsErrorText(code));
+        // Only an installed file a running program holds may stay as it was;
+        // a file that is not there yet and cannot be created is a failure.
+        if (!stat.exists)
+          return Refuse(error, L"dosya yerine konamadı (yeni dosya başka bir programda açık) — " +
+                                   WindowsErrorText(code));
+        if (movedAside == nullptr) return Refuse(error, L"KULLANIMDA — " + WindowsErrorText(code));
         return MoveAsideAndReplace(source, target, code, error, *movedAside);
       }
       pause(pauseMs);

@@ -23,8 +23,9 @@ void SleepMilliseconds(uint32_t milliseconds);
 // held after that is renamed to target + ".<ticks>.old" and the source put in
 // its place, but only when `movedAside` is given: it then receives the new name.
 // False with `error` set otherwise; its first word is the class callers test:
-// "KULLANIMDA" (held, left as it was), "ENGEL" (the new file was taken away,
-// as a virus scanner does), anything else a plain failure. Thread-safe for
+// "KULLANIMDA" (an existing target held, left as it was), "ENGEL" (the new
+// file was taken away, as a virus scanner does), anything else a plain failure
+// (also a missing target that could not be created while the new file was held). Thread-safe for
 // different targets.
 bool ReplaceFile(const std::wstring& source, const std::wstring& target, std::wstring& error,
                  std::wstring* movedAside, const ReplacePause& pause = SleepMilliseconds);

@@ -133,6 +133,23 @@ TEST_F(ReplaceFileWinTest, WithoutAPlaceForTheMovedAsideNameAHeldTargetStays) {
   ExpectUntouched();
 }
 
+// A scanner that holds a new file's download keeps it from its name. Nothing
+// runs from a file that is not installed yet, so that is a failed file, never
+// one "in use" that the run may leave as it was.
+TEST_F(ReplaceFileWinTest, AMissingTargetWhoseNewFileIsHeldIsAFailureNotInUse) {
+  ASSERT_TRUE(DeleteFileAt(target_));
+  Holder scanner(source_, kShareReadWrite);
+  ASSERT_TRUE(scanner.valid());
+  std::wstring aside;
+  EXPECT_FALSE(Replace(&aside));
+  EXPECT_EQ(error_.rfind(L"KULLANIMDA", 0), std::wstring::npos) << ToUtf8(error_);
+  EXPECT_EQ(error_.rfind(L"dosya yerine konamadı", 0), 0u) << ToUtf8(error_);
+  EXPECT_EQ(pauses_, kFourPauses);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(Read(target_), "<missing>");
+  EXPECT_EQ(Read(source_), "new");
+}
+
 // The old copy is renamed, then the new file cannot follow (here: someone opens
 // it without delete sharing during the last pause). The old copy must go back
 // under its own name, still usable by the client that holds it.
