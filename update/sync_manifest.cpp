@@ -16,6 +16,9 @@ namespace {
 constexpr int kSignatureAttempts = 3;
 constexpr int kPauseSteps = 30;  // 1.5 s between attempts
 constexpr auto kPauseStep = std::chrono::milliseconds(50);
+// An unverified body up to this size may be parsed only to tell the user what
+// is wrong with it: its tree stays within a few tens of megabytes.
+constexpr size_t kParseUnverifiedLimit = 1024 * 1024;
 
 bool CheckingSignatures(const SyncOptions& options) {
   if (options.signaturePolicy == 0 || options.trustedKeys == nullptr) return false;
@@ -73,17 +76,20 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     }
     Manifest manifest;
     std::string parseError;
-    if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
-      fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
-      return fetch;
-    }
     if (!checking) {
+      if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
+        fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+        return fetch;
+      }
       Store(StoredManifestPath(options.dataDir), body);
       fetch.state = ManifestFetch::Accepted;
       fetch.manifest = std::move(manifest);
       return fetch;
     }
 
+    // The signature judges the raw bytes before anything parses them: a body
+    // built to need gigabytes as a JSON tree is refused for what it costs to
+    // hash it.
     std::string signature;
     std::wstring status;
     const int code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
@@ -91,8 +97,19 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       fetch.state = ManifestFetch::Cancelled;
       return fetch;
     }
-    run.result.signatureStatus = status;
+    if (code == kSignatureCheckFailed && body.size() <= kParseUnverifiedLimit &&
+        !ParseManifest(body.data(), body.size(), manifest, parseError)) {
+      // Something that is no manifest at all (an error page) says so at once
+      // instead of as three signature failures.
+      fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+      return fetch;
+    }
     if (code == kSignatureCheckVerified || code == kSignatureCheckUnsignedAccepted) {
+      if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
+        fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+        return fetch;
+      }
+      run.result.signatureStatus = status;
       run.Log(L"Manifest imzası: " + status);
       Store(StoredManifestPath(options.dataDir), body);
       if (code == kSignatureCheckUnsignedAccepted) {
@@ -106,6 +123,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       return fetch;
     }
 
+    run.result.signatureStatus = status;
     run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + status);
     if (attempt == kSignatureAttempts) {
       run.result.signatureFailed = true;

@@ -24,7 +24,9 @@ struct ManifestFetch {
 
 // Sets the run's signatureStatus and signatureFailed. Accepted: the manifest was
 // verified (or checking is off, or an unsigned one was tolerated) and its exact
-// bytes are stored as the local copy; nothing else is written otherwise.
+// bytes are stored as the local copy; nothing else is written otherwise. While
+// signatures are checked, a body is parsed only after its signature verified
+// (a failing body of at most 1 MiB is parsed too, to name what is wrong with it).
 ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client);
 
 // dataDir + separator + "manifest.json": the last accepted manifest.

@@ -86,6 +86,7 @@ LauncherRun FinishLauncher(ChildProcess& child, const std::wstring& root, const 
   if (!finished) child.Kill();
   LauncherRun run = ReadLauncherRun(root, outputFolder, runNumber, exitCode);
   run.finished = finished;
+  run.peakMemoryBytes = child.peakMemoryBytes();
   return run;
 }
 

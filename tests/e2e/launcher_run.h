@@ -16,6 +16,7 @@ namespace dl {
 struct LauncherRun {
   bool finished = false;  // false: it was still running at the time limit (and was killed)
   int exitCode = -1;
+  uint64_t peakMemoryBytes = 0;  // the most it held resident at once; 0: not known
   std::string out;  // standard output, UTF-8
   std::string err;  // standard error, UTF-8
   std::vector<std::string> log;  // LauncherData/Launcher.log, texts without their time stamps

@@ -172,6 +172,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı."}),
     [](const testing::TestParamInfo<OfflineCase>& info) { return std::string(info.param.name); });
 
+// About 32 million tiny values would need gigabytes as a JSON tree (out of
+// memory on the 32-bit build): the body is judged by its signature first, so
+// the run falls back to the verified copy it has.
+TEST_F(SilentLauncherTest, AHugeBodyOfTinyValuesIsRefusedByItsSignatureWithoutBeingParsed) {
+  const PublishedRelease release = Publish(GameFiles());
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+
+  constexpr size_t kBody = 64 * 1024 * 1024;
+  std::string body;
+  body.reserve(kBody);
+  body += "[0";
+  while (body.size() + 3 <= kBody) body += ",0";
+  body += "]";
+  ASSERT_TRUE(FaultServerStore(release.folder + "manifest.json", body));
+
+  const LauncherRun run = Run(release.Url());
+  ExpectRun(run, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "1"}, {"indirilen", "0"}});
+  EXPECT_EQ(run.signature.at("imza_hatasi"), "1") << run.signatureLine;
+  EXPECT_TRUE(run.Logged("GÜVENLİK: sunucudaki manifest DOĞRULANAMADI")) << Describe(run);
+  EXPECT_TRUE(Read("LauncherData/manifest.json") == release.manifestText);
+  ExpectInstalled(release);
+  // The body itself is held once or twice; a tree of it would be gigabytes.
+  if (run.peakMemoryBytes != 0) {
+    EXPECT_LT(run.peakMemoryBytes, 600ull * 1024 * 1024);
+  }
+}
+
 TEST_F(SilentLauncherTest, DeletesUnlistedFilesButKeepsIgnoredOnesItsOwnDataAndItself) {
   ReleaseOptions options;
   options.deleteExtraneous = true;

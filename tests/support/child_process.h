@@ -45,10 +45,14 @@ class ChildProcess {
 
   bool running() const { return handle_ != 0; }
   uint32_t id() const { return id_; }
+  // The most memory the child held resident at once, known after Wait saw it
+  // end; 0 when the system did not say.
+  uint64_t peakMemoryBytes() const { return peakMemoryBytes_; }
 
  private:
   intptr_t handle_ = 0;  // process handle on Windows, process id on Linux
   uint32_t id_ = 0;
+  uint64_t peakMemoryBytes_ = 0;
   std::wstring stdoutPath_;
   std::wstring stderrPath_;
   bool noOutput_ = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,9 +74,11 @@ bool ChildProcess::Wait(uint32_t timeoutMs, int* exitCode) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(static_cast<pid_t>(handle_), &status, WNOHANG);
+    struct rusage usage {};
+    const pid_t done = wait4(static_cast<pid_t>(handle_), &status, WNOHANG, &usage);
     if (done == static_cast<pid_t>(handle_)) {
       if (exitCode != nullptr) *exitCode = ExitCodeOf(status);
+      peakMemoryBytes_ = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
       handle_ = 0;
       return true;
     }

@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include "base/paths.h"
 #include "base/process.h"
@@ -108,6 +109,9 @@ bool ChildProcess::Wait(uint32_t timeoutMs, int* exitCode) {
   DWORD code = 0;
   GetExitCodeProcess(AsHandle(handle_), &code);
   if (exitCode != nullptr) *exitCode = static_cast<int>(code);
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (K32GetProcessMemoryInfo(AsHandle(handle_), &counters, sizeof counters))
+    peakMemoryBytes_ = counters.PeakWorkingSetSize;
   CloseHandle(AsHandle(handle_));
   handle_ = 0;
   return true;
