@@ -25,11 +25,16 @@ inline constexpr uint32_t kMoveDurableAfterFlush = 0x4;
 
 // Puts on disk the names that moves with kMoveDurableAfterFlush left in
 // `folders` (below `root`). Linux flushes each folder, or, when there are
-// many, the whole file system of `root` at once (contents included). Windows
-// wrote the moves through and always succeeds. False with the error code of
-// the first failure otherwise.
+// many, the whole file system of `root` at once: then the files' contents are
+// on disk too and `contentsDurable` (when given) is set. Windows wrote the
+// moves through, flushes no contents and always succeeds. False with the error
+// code of the first failure otherwise (`contentsDurable` false).
 bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders,
-                      uint32_t* error = nullptr);
+                      uint32_t* error = nullptr, bool* contentsDurable = nullptr);
+
+// Returns once the contents of an existing file (and its size and times) are
+// on disk, not only in the system's cache.
+bool FlushFileData(const std::wstring& path, uint32_t* error = nullptr);
 
 // Renames a file. Without kMoveReplaceExisting an existing `to` is left alone
 // and the move fails with 183 (or 80); a folder is never replaced. A file held

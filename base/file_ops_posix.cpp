@@ -90,7 +90,9 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return true;
 }
 
-bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders, uint32_t* error) {
+bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders, uint32_t* error,
+                      bool* contentsDurable) {
+  if (contentsDurable != nullptr) *contentsDurable = false;
   // Past this many folders one flush of the file system is cheaper than a
   // journal commit per folder.
   constexpr size_t kFolderFlushLimit = 32;
@@ -106,6 +108,22 @@ bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>&
     ::close(fd);
   }
   if (first != 0) return Fail(error, first);
+  if (error != nullptr) *error = 0;
+  if (contentsDurable != nullptr) *contentsDurable = whole;
+  return true;
+}
+
+bool FlushFileData(const std::wstring& path, uint32_t* error) {
+  const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, errno);
+  int code = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    code = errno;
+    break;
+  }
+  ::close(fd);
+  if (code != 0) return Fail(error, code);
   if (error != nullptr) *error = 0;
   return true;
 }

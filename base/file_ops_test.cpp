@@ -102,6 +102,19 @@ TEST(FileOpsTest, AFlushAfterManyMovesSucceedsOnTheInstallationsVolume) {
   }
 }
 
+TEST(FileOpsTest, FlushFileDataFlushesAnExistingFileAndReportsAMissingOne) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::wstring path = temp.Join("veri.pak");
+  ASSERT_TRUE(WriteFileAtomic(path, "veri", 4));
+  uint32_t error = 99;
+  EXPECT_TRUE(FlushFileData(path, &error));
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(Read(path), "veri");
+  EXPECT_FALSE(FlushFileData(temp.Join("yok.pak"), &error));
+  EXPECT_EQ(error, kErrorFileNotFound);
+}
+
 TEST(FileOpsTest, ClearReadOnlyMakesAFileWritableAgain) {
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());

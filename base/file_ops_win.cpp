@@ -25,9 +25,24 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return Fail(error);
 }
 
-bool MakeMovesDurable(const std::wstring&, const std::vector<std::wstring>&, uint32_t* error) {
+bool MakeMovesDurable(const std::wstring&, const std::vector<std::wstring>&, uint32_t* error,
+                      bool* contentsDurable) {
   if (error != nullptr) *error = 0;
+  if (contentsDurable != nullptr) *contentsDurable = false;
   return true;
+}
+
+bool FlushFileData(const std::wstring& path, uint32_t* error) {
+  // FlushFileBuffers needs a handle that may write; the others who hold the
+  // file (a virus scanner reading it) are let be.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(error);
+  const BOOL flushed = FlushFileBuffers(file);
+  const DWORD code = flushed ? 0 : GetLastError();
+  CloseHandle(file);
+  if (error != nullptr) *error = code;
+  return flushed != 0;
 }
 
 bool DeleteFileAt(const std::wstring& path, uint32_t* error) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <system_error>
-#include <thread>
 
 #include "base/error.h"
 #include "base/file_ops.h"
@@ -13,6 +11,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "base/worker_threads.h"
 #include "update/fetch_verified.h"
 #include "update/hash_cache.h"
 #include "update/replace_file.h"
@@ -21,6 +20,9 @@ namespace dl {
 namespace {
 
 constexpr int32_t kMaxDownloadThreads = 16;
+// Up to this many files and bytes a flush per file costs a few journal commits.
+constexpr size_t kFlushEachMaxFiles = 64;
+constexpr uint64_t kFlushEachMaxBytes = 64ull * 1024 * 1024;
 
 bool StartsWithText(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -32,6 +34,13 @@ bool IsLaunchExe(const ApplyJob& job, const ManifestFile& file) {
 
 void Log(const ApplyJob& job, const std::wstring& text) {
   if (job.options.log != nullptr) job.options.log->Write(text);
+}
+
+bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& error) {
+  uint32_t code = 0;
+  if (!job.flushEachFile || FlushFileData(path, &code)) return true;
+  error = L"dosya diske yazdırılamadı — " + WindowsErrorText(code);
+  return false;
 }
 
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
@@ -56,14 +65,15 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   uint64_t bytes = 0;
   outcome.ok = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options,
                              outcome.error, bytes) &&
+               FlushIfAsked(job, tempPath, outcome.error) &&
                ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside);
   if (outcome.ok) {
     outcome.bytes = bytes;
-    // The next scan trusts the file by its size and time instead of hashing it.
+    // The next scan may trust the file by its size and time instead of hashing it.
     const FileStat stat = StatFile(finalPath);
-    if (stat.exists)
-      job.cache.Store(file.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite),
-                      file.sha256);
+    outcome.stated = stat.exists;
+    outcome.size = static_cast<int64_t>(stat.size);
+    outcome.lastWrite = static_cast<int64_t>(stat.lastWrite);
   } else {
     DeleteFileAt(tempPath);
   }
@@ -83,6 +93,10 @@ int32_t DownloadThreadCount(int32_t requested, size_t files) {
   return count;
 }
 
+bool FlushEachDownload(size_t files, uint64_t bytes) {
+  return files <= kFlushEachMaxFiles && bytes <= kFlushEachMaxBytes;
+}
+
 bool LooksLikeScannerBlock(const std::wstring& error) {
   return StartsWithText(error, L"ENGEL") || error.find(L"virüs") != std::wstring::npos ||
          error.find(L"virus") != std::wstring::npos || error.find(L"Virus") != std::wstring::npos;
@@ -96,6 +110,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
     ++result.downloadedCount;
     result.downloadedBytes += outcome.bytes;
     if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
+    if (outcome.stated) job.fresh.push_back({file.path, outcome.size, outcome.lastWrite, file.sha256});
     Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()));
     if (!outcome.movedAside.empty()) {
       result.movedAside.push_back(outcome.movedAside);
@@ -135,19 +150,11 @@ void ApplyWorker(ApplyJob& job) {
 
 bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
   const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size());
-  std::vector<std::thread> workers;
-  bool started = true;
-  for (int32_t i = 0; i < count; ++i) {
-    try {
-      workers.emplace_back(ApplyWorker, std::ref(job));
-    } catch (const std::system_error&) {
-      error = L"indirme iş parçacığı başlatılamadı";
-      started = false;
-      break;
-    }
-  }
-  for (std::thread& worker : workers) worker.join();
-  return started;
+  const ThreadsRun run = RunOnThreads(count, false, [&job] { ApplyWorker(job); });
+  if (run.failure) std::rethrow_exception(run.failure);
+  if (run.allStarted) return true;
+  error = L"indirme iş parçacığı başlatılamadı";
+  return false;
 }
 
 }  // namespace dl

@@ -19,6 +19,15 @@ namespace dl {
 class HashCache;
 class HttpClient;
 
+// A file the pool put in place, as the hash cache would record it. The cache
+// vouches for it only once its contents are known to be on disk.
+struct FreshFile {
+  std::string path;
+  int64_t size = 0;
+  int64_t lastWrite = 0;
+  std::string sha256;
+};
+
 // Shared by all workers of one download phase. Everything is read-only to
 // the workers except `nextIndex` (atomic), and the result and the two flags,
 // which are written only under `resultLock`. The referenced objects belong to
@@ -43,9 +52,12 @@ struct ApplyJob {
   SyncProgress& progress;
   HashCache& cache;
   ReadyFolders readyFolders;
+  // Each worker flushes its file's contents to disk before moving it in.
+  bool flushEachFile = false;
 
   std::mutex resultLock;
   SyncResult& result;
+  std::vector<FreshFile> fresh;
   bool launchExeUpdated = false;
   bool launchExeBlocked = false;
 };
@@ -58,10 +70,18 @@ void SortLargestFirst(std::vector<size_t>& workList, const Manifest& manifest);
 // than there are files (at least 1).
 int32_t DownloadThreadCount(int32_t requested, size_t files);
 
+// Whether the workers flush each file they fetch (a few small files: cheap, and
+// the next start trusts them at once) or the run decides after the pool (a
+// flush per file of a large list costs more than hashing it once later).
+bool FlushEachDownload(size_t files, uint64_t bytes);
+
 // How one taken file ended, as the worker records it.
 struct ApplyOutcome {
   bool ok = false;
   uint64_t bytes = 0;        // received, when ok
+  bool stated = false;       // when ok: the installed file's size and time below
+  int64_t size = 0;
+  int64_t lastWrite = 0;
   std::wstring error;        // the reason, when not ok
   std::wstring movedAside;   // the old file's new name, when it was held open
 };
@@ -70,7 +90,8 @@ struct ApplyOutcome {
 bool LooksLikeScannerBlock(const std::wstring& error);
 
 // Records one file's outcome in the job's result under its lock, with its log
-// line. Failures while the run is cancelled are not recorded.
+// line, and a stated installed file in `fresh`. Failures while the run is
+// cancelled are not recorded.
 void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutcome& outcome);
 
 // The loop of one pool thread: takes files until the list is done or the run is
@@ -79,7 +100,8 @@ void ApplyWorker(ApplyJob& job);
 
 // Starts DownloadThreadCount(options.downloadThreads, workList size) workers
 // and waits for all of them. False with `error` when a thread could not be
-// started; the ones that did start have finished the list by then.
+// started; the ones that did start have finished the list by then. An
+// exception on a worker comes out of this call once every worker has stopped.
 bool RunDownloadPool(ApplyJob& job, std::wstring& error);
 
 }  // namespace dl

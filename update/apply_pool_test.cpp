@@ -110,18 +110,21 @@ TEST_F(ApplyPoolTest, DownloadsEveryFileRecordsItAndCountsTheFailures) {
   EXPECT_FALSE(job_->launchExeBlocked);
   EXPECT_TRUE(PartFiles(root_.path()).empty());
 
+  ASSERT_EQ(job_->fresh.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     const ManifestFile& file = manifest_.files[i];
     SCOPED_TRACE(file.path);
     EXPECT_TRUE(Installed(file.path) == contents_[i]);
-    // The next scan trusts the new file without reading it.
+    // What the cache may record once the run knows the contents are on disk.
     const FileStat stat = StatFile(root_.Join(file.path));
-    std::string digest;
-    EXPECT_TRUE(cache_.Lookup(file.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite),
-                              digest));
-    EXPECT_EQ(digest, file.sha256);
+    const auto fresh = std::find_if(job_->fresh.begin(), job_->fresh.end(),
+                                    [&](const FreshFile& f) { return f.path == file.path; });
+    ASSERT_NE(fresh, job_->fresh.end());
+    EXPECT_EQ(fresh->size, static_cast<int64_t>(stat.size));
+    EXPECT_EQ(fresh->lastWrite, static_cast<int64_t>(stat.lastWrite));
+    EXPECT_EQ(fresh->sha256, file.sha256);
   }
-  EXPECT_EQ(cache_.Count(), 5u);
+  EXPECT_EQ(cache_.Count(), 0u) << "the pool itself vouches for nothing";
 
   EXPECT_EQ(Sorted(Logged()),
             Sorted({"  indirildi: buyuk.pak (" + ToUtf8(FormatBytes(900000)) + ")",
@@ -299,6 +302,20 @@ TEST_F(RecordApplyOutcomeTest, FailuresOfACancelledRunAreNotRecorded) {
   EXPECT_TRUE(result_.inUseKept.empty());
   EXPECT_FALSE(job.launchExeBlocked);
   EXPECT_TRUE(Logged().empty());
+}
+
+TEST(FlushEachDownloadTest, FewSmallFilesAreFlushedOneByOneLargeListsAreNot) {
+  constexpr uint64_t kMiB = 1024 * 1024;
+  const struct {
+    size_t files;
+    uint64_t bytes;
+    bool flushEach;
+  } rows[] = {
+      {1, 1, true},        {64, 64 * kMiB, true}, {65, 1 * kMiB, false},
+      {1, 64 * kMiB + 1, false}, {20000, 600 * kMiB, false}, {7, 1500 * kMiB, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(FlushEachDownload(row.files, row.bytes), row.flushEach) << row.files << " files, " << row.bytes << " bytes";
 }
 
 }  // namespace

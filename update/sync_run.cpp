@@ -79,6 +79,19 @@ bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUr
   return false;
 }
 
+// After a power cut a file whose contents never left the system's cache can
+// come back with its size and time but zeroes inside; a cache entry would then
+// hide the damage from every later check. Files not known to be on disk are
+// left to the next start, which hashes them once.
+void VouchForFreshFiles(SyncRun& run, const std::vector<FreshFile>& fresh, bool onDisk) {
+  if (fresh.empty()) return;
+  if (!onDisk) {
+    run.Log(FormatText(L"Yeni indirilen %zu dosya bir sonraki açılışta bir kez denetlenecek.", fresh.size()));
+    return;
+  }
+  for (const FreshFile& file : fresh) run.cache.Store(file.path, file.size, file.lastWrite, file.sha256);
+}
+
 struct DownloadPhase {
   bool ran = false;
   bool launchExeUpdated = false;
@@ -109,6 +122,7 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   run.Log(FormatText(L"İndirme: %zu dosya, %s", workList.size(), FormatBytes(needed).c_str()));
 
   ApplyJob job(run.cancel, manifest, run.options, client, baseUrl, run.progress, run.cache, run.result);
+  job.flushEachFile = FlushEachDownload(workList.size(), needed);
   job.workList = std::move(workList);
   std::wstring error;
   if (!RunDownloadPool(job, error)) {
@@ -119,8 +133,11 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   }
   // The pool's moves become durable together, before the cache vouches for them.
   uint32_t flushError = 0;
-  if (!MakeMovesDurable(run.options.root, job.readyFolders.FullPaths(run.options.root), &flushError))
+  bool contentsDurable = false;
+  if (!MakeMovesDurable(run.options.root, job.readyFolders.FullPaths(run.options.root), &flushError,
+                        &contentsDurable))
     run.Log(FormatText(L"UYARI: indirilenler diske yazdırılamadı (hata %u).", flushError));
+  VouchForFreshFiles(run, job.fresh, job.flushEachFile || contentsDurable);
   phase.ran = true;
   phase.launchExeUpdated = job.launchExeUpdated;
   phase.launchExeBlocked = job.launchExeBlocked;
@@ -211,12 +228,16 @@ SyncResult Synchronise(SyncRun& run) {
 
 SyncResult RunSync(const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel) {
   SyncRun run(options, progress, cancel);
+  // Out of memory, no thread to start, or anything a worker let out: the
+  // caller still gets a finished run.
   try {
     return Synchronise(run);
-  } catch (const std::exception&) {
-    // Out of memory or no thread to start: the caller still gets a finished run.
-    return FinishSyncResult(run, SyncOutcome::Error, L"Eşleme beklenmedik bir hata yüzünden durdu.");
+  } catch (const std::exception& error) {
+    run.Log(L"HATA: beklenmedik hata: " + ToUtf16(error.what()));
+  } catch (...) {
+    run.Log(L"HATA: beklenmedik hata");
   }
+  return FinishSyncResult(run, SyncOutcome::Error, L"Eşleme beklenmedik bir hata yüzünden durdu.");
 }
 
 }  // namespace dl

@@ -33,6 +33,14 @@ bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const Manife
   uint64_t bytes = 0;
   if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options, error, bytes)) return false;
   CopyRunPermission(launcher, part);
+  // A launcher left with zeroes by a power cut could never repair itself, and
+  // the cache vouches for it below.
+  uint32_t flushCode = 0;
+  if (!FlushFileData(part, &flushCode)) {
+    error = L"yeni launcher diske yazdırılamadı — " + WindowsErrorText(flushCode);
+    DeleteFileAt(part);
+    return false;
+  }
 
   const std::wstring old = OldExecutableName(launcher);
   std::lock_guard<std::mutex> hold(progress.exitLock);
