@@ -25,7 +25,8 @@
 # downloads are in place it flushes each folder it wrote to, or the whole file
 # system when they are many, so that what it installed is on disk before its
 # hash cache vouches for it (one more curl row, outside the targets, adds
-# `sync -f` for comparison). Each fresh-install verdict is followed by the same
+# `sync -f` for comparison); a few large files are not flushed but left for the
+# next start to hash once (an untimed start before the re-check rounds). Each fresh-install verdict is followed by the same
 # comparison for the download pool alone, timed from the launcher's log. The
 # releases name no game to start, so the
 # launcher's pause before it checks a freshly downloaded game executable (time
@@ -390,6 +391,10 @@ for rel in "${ready[@]}"; do
   done
   # Warm: the installation was just written, but make sure every byte is in memory.
   find "$work/root-$rel" -type f -print0 | xargs -0 cat >/dev/null
+  # Downloads whose contents were not flushed (a few large files) are trusted
+  # only once a start has hashed them; that start is not a re-check.
+  launcher "$work/root-$rel"
+  launcher_ok 0 "" || say "  the untimed start after the fresh installs failed"
   for round in $(seq "$repeats"); do
     say "$rel: cached re-check and repair, round $round"
     run_recheck
