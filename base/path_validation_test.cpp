@@ -14,6 +14,13 @@ const char kControl[] = "denetim karakteri içeriyor";
 const char kReserved[] = "geçersiz karakter içeriyor (< > : \" | ? *)";
 const char kTrailing[] = "parça nokta ya da boşlukla bitiyor";
 const char kDevice[] = "Windows aygıt adı (CON, NUL, COM1 ...)";
+const char kTooLong[] = "parça 255 karakterden uzun";
+
+std::string Repeat(const std::string& piece, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
 
 TEST(PathValidationTest, AcceptsAndNormalizes) {
   struct Row {
@@ -35,6 +42,14 @@ TEST(PathValidationTest, AcceptsAndNormalizes) {
       {"nul_/x", "nul_/x"},
       {"a b/c d", "a b/c d"},
       {"x~\x7E/[1]{2}", "x~~/[1]{2}"},
+      {"CONIN", "CONIN"},
+      {"CONOUT$X.txt", "CONOUT$X.txt"},
+      {"COM¹0", "COM¹0"},
+      {"COM⁴", "COM⁴"},
+      // The length limit counts UTF-16 units, not bytes.
+      {Repeat("a", 255), Repeat("a", 255)},
+      {"x/" + Repeat("ş", 255), "x/" + Repeat("ş", 255)},
+      {Repeat("😀", 127) + "a", Repeat("😀", 127) + "a"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("input: " + row.input);
@@ -95,6 +110,23 @@ TEST(PathValidationTest, RejectsWithItsMessage) {
       {"LPT9.dat", kDevice},
       {"prn", kDevice},
       {"data/NUL/x", kDevice},
+      {"CONIN$", kDevice},
+      {"conout$.log", kDevice},
+      {"COM¹", kDevice},
+      {"com².txt", kDevice},
+      {"LPT³", kDevice},
+      {"Lpt¹ .dat", kDevice},
+      {"data/CONIN$/x", kDevice},
+      {Repeat("a", 256), kTooLong},
+      {"a/" + Repeat("b", 300) + "/c", kTooLong},
+      {Repeat("ş", 256), kTooLong},
+      {Repeat("😀", 128), kTooLong},
+      // A byte that starts no well-formed sequence is a unit of its own.
+      {Repeat("\x80", 256), kTooLong},
+      {Repeat("\xE0\x80\x80", 86), kTooLong},
+      // Earlier rules still decide first.
+      {Repeat("a", 300) + ".", kTrailing},
+      {Repeat("a", 300) + "/..", kTooLong},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("input: " + row.input);
@@ -129,7 +161,11 @@ TEST(PathValidationTest, DeviceNames) {
       {"COM0", false},     {"LPT0", false},    {"COM10", false},    {"CONX", false},
       {"console", false},  {"CO", false},      {"", false},         {".CON", false},
       {" CON", false},     {"COMA", false},    {"CO N", false},     {"NULL", false},
-      {"ÇON", false},      {"LPT¹", false},
+      {"ÇON", false},      {"LPT¹", true},     {"LPT²", true},      {"lpt³.log", true},
+      {"COM¹", true},      {"com² ", true},    {"COM³.a.b", true},  {"COM⁴", false},
+      {"COM½", false},     {"COM¹¹", false},   {"COM\xC2", false},  {"LPT\xB9", false},
+      {"CONIN$", true},    {"conin$.txt", true}, {"CONOUT$", true}, {"ConOut$ .x", true},
+      {"CONIN", false},    {"CONOUT", false},  {"CONIN$X", false},  {"$CONIN", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("component: '" + row.component + "'");

@@ -15,6 +15,7 @@
 #include "tools/release_builder.h"
 #include "tools/release_check.h"
 #include "update/release_key.h"
+#include "update/sync_exclusions.h"
 
 namespace dl {
 namespace {
@@ -48,6 +49,16 @@ int Prepare(const std::string& command, const std::vector<std::string>& args, co
   if (parsed.positional.size() > maxPositional)
     return UsageError(output, command, "fazla argüman: " + parsed.positional[maxPositional]);
   return -1;
+}
+
+// The sweep deletes on every player's disk whatever the release does not list;
+// the operator is told which files it leaves alone all the same.
+void WarnAboutSweep(const ReleaseOptions& options, const PublisherOutput& output) {
+  std::string kept;
+  for (const std::string& pattern : SweepBuiltInKeeps()) kept += (kept.empty() ? "" : ", ") + pattern;
+  for (const std::string& pattern : options.ignore) kept += ", " + Trim(pattern);
+  output.err("UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar "
+             "kalır: " + kept + " ve launcher'ın kendisi");
 }
 
 void WarnIfDevelopmentKey(const std::string& publicHex, const PublisherOutput& output) {
@@ -150,6 +161,7 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
     output.err(FormatNarrow("dmyayin: manifest yazılmadı (%zu sorun)", build.problems.size()));
     return kPublisherFailed;
   }
+  if (options.deleteExtraneous) WarnAboutSweep(options, output);
   size_t onceCount = 0;
   for (const ManifestFile& file : build.manifest.files) onceCount += file.once ? 1 : 0;
   output.out("manifest yazıldı: " + parsed.positional[1] +

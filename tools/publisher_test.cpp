@@ -8,9 +8,14 @@
 #include "tests/support/temp_folder.h"
 #include "tools/publisher.h"
 #include "tools/publisher_usage.h"
+#include "update/manifest.h"
 
 namespace dl {
 namespace {
+
+const std::string kSweepWarning =
+    "UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar kalır: "
+    "LauncherData/, *.part, *.old, /Server.ini, /Option.ini, /Hata/ ve launcher'ın kendisi";
 
 class PublisherTest : public testing::Test {
  protected:
@@ -57,7 +62,7 @@ TEST_F(PublisherTest, KeyManifestSignAndVerifyWorkTogether) {
                  "--uretim=2026-12-01T10:00:00Z", "--fazlalari-sil"}),
             kPublisherOk)
       << err_;
-  EXPECT_EQ(err_, "");
+  EXPECT_EQ(err_, kSweepWarning + "\n");
   EXPECT_EQ(out_, "manifest yazıldı: " + At("yayin/manifest.json") +
                       " (2 dosya, 8 B, 1 bir-kez, 0 kaldırılacak; üretim 2026-12-01T10:00:00Z)\n");
 
@@ -112,6 +117,37 @@ TEST_F(PublisherTest, HelpGoesToStandardOutput) {
   for (const char* ask : {"yardim", "--help", "-h"}) {
     EXPECT_EQ(Run({ask}), kPublisherOk);
     EXPECT_EQ(out_, PublisherUsage() + "\n");
+  }
+}
+
+// The manifest is still written; the operator is told what the players' sweep
+// keeps, the release's own --yoksay patterns included, and only when asked to sweep.
+TEST_F(PublisherTest, SweepingIsWrittenWithAWarningNamingWhatStays) {
+  Put("files/Duskmere.exe", "oyun");
+  struct Row {
+    std::vector<std::string> extra;
+    std::string warning;  // empty: none
+  } rows[] = {
+      {{"--fazlalari-sil"}, kSweepWarning},
+      {{"--fazlalari-sil", "--yoksay", " Ekran/ ", "--yoksay", "*.log"},
+       "UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar kalır: "
+       "LauncherData/, *.part, *.old, /Server.ini, /Option.ini, /Hata/, Ekran/, *.log ve launcher'ın kendisi"},
+      {{"--yoksay", "Ekran/"}, ""},
+      {{}, ""},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"manifest", At("files"), At("manifest.json")};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    SCOPED_TRACE(testing::PrintToString(row.extra));
+    ASSERT_EQ(Run(args), kPublisherOk) << err_;
+    EXPECT_EQ(err_, row.warning.empty() ? "" : row.warning + "\n");
+    EXPECT_EQ(out_.rfind("manifest yazıldı: ", 0), 0u) << out_;
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(temp_.Join("manifest.json"), text));
+    Manifest manifest;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(text.data(), text.size(), manifest, error)) << error;
+    EXPECT_EQ(manifest.deleteExtraneous, !row.warning.empty());
   }
 }
 

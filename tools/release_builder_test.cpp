@@ -118,7 +118,7 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
   struct Row {
     const char* name;
     std::function<void(ReleaseOptions&)> change;
-    const char* problem;
+    std::string problem;
   } rows[] = {
       {"launch exe outside", [](ReleaseOptions& o) { o.launchExe = "../Duskmere.exe"; },
        "--calistir geçersiz ('..' içeriyor): ../Duskmere.exe"},
@@ -126,6 +126,12 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
        "--calisma-klasoru geçersiz (mutlak yol): /oyun"},
       {"remove a device name", [](ReleaseOptions& o) { o.remove = {"eski/nul.txt"}; },
        "--kaldir geçersiz (Windows aygıt adı (CON, NUL, COM1 ...)): eski/nul.txt"},
+      {"launch exe a console device", [](ReleaseOptions& o) { o.launchExe = "CONOUT$.exe"; },
+       "--calistir geçersiz (Windows aygıt adı (CON, NUL, COM1 ...)): CONOUT$.exe"},
+      {"remove a superscript port", [](ReleaseOptions& o) { o.remove = {"eski/LPT²"}; },
+       "--kaldir geçersiz (Windows aygıt adı (CON, NUL, COM1 ...)): eski/LPT²"},
+      {"remove a name too long for Windows", [](ReleaseOptions& o) { o.remove = {"eski/" + std::string(256, 'u')}; },
+       "--kaldir geçersiz (parça 255 karakterden uzun): eski/" + std::string(256, 'u')},
       {"remove a listed file", [](ReleaseOptions& o) { o.remove = {"veri\\A.PAK"}; },
        "--kaldir ile silinecek yol içerikte de var: veri/A.PAK"},
       {"once matching nothing", [](ReleaseOptions& o) { o.once = {"Option.ini"}; },

@@ -61,7 +61,7 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
     }
     job.readyFolders.Add(folder);
   }
-  const std::wstring tempPath = finalPath + L".part";
+  const std::wstring tempPath = JoinPath(job.options.root, job.tempNames.For(file.path));
   uint64_t bytes = 0;
   outcome.ok = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options,
                              outcome.error, bytes) &&

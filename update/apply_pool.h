@@ -13,6 +13,7 @@
 #include "update/manifest.h"
 #include "update/ready_folders.h"
 #include "update/sync_types.h"
+#include "update/temp_names.h"
 
 namespace dl {
 
@@ -46,6 +47,7 @@ struct ApplyJob {
   // Indexes into manifest.files, largest first (SortLargestFirst).
   std::vector<size_t> workList;
   const Manifest& manifest;
+  const TempNames tempNames{manifest.files};
   const SyncOptions& options;
   HttpClient& client;
   std::string baseUrl;  // ends with '/'

@@ -299,7 +299,15 @@ TEST(SyncExclusionsTest, SweepRulesProtectLauncherFilesAndManifestExclusions) {
       {"", "UserData/save.dat", true},
       {"", "x/UserData/save.dat", false},
       {"", "Data/x.pak", false},
-      {"", "Server.ini", false},
+      {"", "Server.ini", true},
+      {"", "option.INI", true},
+      {"", "sub/Server.ini", false},
+      {"", "Veri/Option.ini", false},
+      {"", "Launcher.ini", false},
+      {"", "Hata/gonderilecek/x.txt", true},
+      {"", "HATA/iz.txt", true},
+      {"", "Veri/Hata/x.txt", false},
+      {"", "Hatalar/x.txt", false},
   };
   for (const MatchRow& row : rows) {
     SCOPED_TRACE(row.path);
@@ -330,6 +338,24 @@ TEST(SyncExclusionsTest, RemoveProtectionCoversSettingsAtTheRootOnly) {
     EXPECT_EQ(rules.Matches(row.path), row.matches);
   }
   EXPECT_FALSE(RemoveProtectionRules({}, "").Matches("Launcher.exe"));
+  // The crash folder is kept from the sweep only: a remove entry may name it.
+  EXPECT_FALSE(RemoveProtectionRules({}, "").Matches("Hata/gonderilecek/x.txt"));
+}
+
+// The publisher names the sweep's keep set from these texts; read back as
+// "ignore" patterns they must keep exactly what the sweep keeps.
+TEST(SyncExclusionsTest, TheNamedKeepSetIsTheSweepsOwn) {
+  const std::vector<std::string> texts = SweepBuiltInKeeps();
+  EXPECT_EQ(texts, (std::vector<std::string>{"LauncherData/", "*.part", "*.old", "/Server.ini", "/Option.ini",
+                                             "/Hata/"}));
+  IgnoreRules named;
+  named.AddAll(texts);
+  const IgnoreRules sweep = SweepRules({}, "");
+  for (const char* path : {"LauncherData/x", "a/LauncherData/y", "b.part", "c/d.OLD", "Server.ini", "e/Server.ini",
+                           "Option.ini", "f/Option.ini", "Hata/g.txt", "h/Hata/i.txt", "j.txt", "Launcher.ini"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(named.Matches(path), sweep.Matches(path));
+  }
 }
 
 }  // namespace

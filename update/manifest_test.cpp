@@ -27,6 +27,7 @@ const char* const kPathReasons[] = {
     "geçersiz karakter içeriyor (< > : \" | ? *)",
     "parça nokta ya da boşlukla bitiyor",
     "Windows aygıt adı (CON, NUL, COM1 ...)",
+    "parça 255 karakterden uzun",
 };
 
 // Every field on its own line, so a failing comparison shows which one differs.

@@ -6,9 +6,33 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/launcher_log.h"
+#include "base/path_validation.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 
 namespace dl {
+namespace {
+
+bool EndsWithOld(std::string_view path) {
+  if (path.size() < 4) return false;
+  const std::string_view tail = path.substr(path.size() - 4);
+  return tail[0] == '.' && (tail[1] | 0x20) == 'o' && (tail[2] | 0x20) == 'l' && (tail[3] | 0x20) == 'd';
+}
+
+// The copy a ledger line may name: a ".old" file below the root, reached
+// without passing a folder link. The ledger is only a text file in the data
+// folder; a damaged or planted one must not turn this into a deletion
+// anywhere else. Empty when the line names anything else.
+std::wstring MovedAsideCopy(const SyncOptions& options, std::string_view line) {
+  std::string relative;
+  std::string normalized;
+  if (!RelativeToRoot(options.root, ToUtf16(line), relative) || !EndsWithOld(relative) ||
+      !ValidateRelativePath(relative, normalized) || CrossesLink(options.root, normalized))
+    return {};
+  return JoinPath(options.root, normalized);
+}
+
+}  // namespace
 std::wstring MovedAsideLedgerPath(const std::wstring& dataDir) {
   return dataDir + kNativeSeparator + L"yana_alinan.txt";
 }
@@ -41,7 +65,8 @@ void CleanMovedAside(const SyncOptions& options) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.empty()) continue;
 
-    const std::wstring path = ToUtf16(line);
+    const std::wstring path = MovedAsideCopy(options, line);
+    if (path.empty()) continue;  // dropped, nothing deleted
     if (DeleteFileAt(path)) {
       ++deleted;
     } else if (StatFile(path).exists) {

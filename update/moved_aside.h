@@ -20,7 +20,9 @@ void AppendMovedAside(const SyncOptions& options, const std::vector<std::wstring
 
 // Deletes every listed copy nothing holds any more; keeps the lines of copies
 // that still exist and rewrites the ledger with CR LF (or deletes it when none
-// is left). Logs the number deleted, if any, to options.log.
+// is left). Only files below options.root whose names end in ".old" are ever
+// deleted; a line naming anything else is dropped untouched. Logs the number
+// deleted, if any, to options.log.
 void CleanMovedAside(const SyncOptions& options);
 
 }  // namespace dl

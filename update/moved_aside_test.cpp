@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_ops.h"
 #include "base/files.h"
 #include "base/launcher_log.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "tests/support/temp_folder.h"
 
@@ -15,6 +17,7 @@ class MovedAsideTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
     ASSERT_TRUE(log_.Open(temp_.Join("Launcher.log")));
+    options_.root = temp_.path();
     options_.dataDir = temp_.Join("LauncherData");
     options_.log = &log_;
   }
@@ -110,6 +113,38 @@ TEST_F(MovedAsideTest, ALedgerWithNothingLeftToDoIsDeletedWithoutALogLine) {
     EXPECT_TRUE(StatFile(bystander).exists);
   }
   EXPECT_EQ(LogText(), "");
+}
+
+// The ledger is a text file anyone may edit: only moved-aside copies, ".old"
+// files below the root, are ever deleted; any other line is dropped and the
+// file it names stays.
+TEST_F(MovedAsideTest, LinesNamingAnythingButACopyBelowTheRootAreDroppedUntouched) {
+  TempFolder elsewhere;
+  ASSERT_FALSE(elsewhere.path().empty());
+  const std::wstring outside = elsewhere.Join("kurban.1.old");
+  ASSERT_TRUE(WriteFileAtomic(outside, "x", 1));
+  const std::wstring plain = Copy("Data/harita.pak");
+  const std::wstring settings = Copy("Server.ini");
+  const std::wstring copy = Copy("Data/harita.pak.7.old");
+  // Leaves the root by its parent references, though it starts with the root.
+  const std::wstring escaping = temp_.Join("Data") + kNativeSeparator + L".." + kNativeSeparator + L".." +
+                                kNativeSeparator + FileNamePart(temp_.path()) + L"-yan.2.old";
+  const std::wstring escapingTarget = ParentDirectory(temp_.path()) + kNativeSeparator +
+                                      FileNamePart(temp_.path()) + L"-yan.2.old";
+  ASSERT_TRUE(WriteFileAtomic(escapingTarget, "x", 1));
+  WriteLedger(ToUtf8(outside) + "\r\n" + ToUtf8(plain) + "\r\n" + ToUtf8(escaping) + "\r\n" + ToUtf8(copy) +
+              "\r\n" + ToUtf8(settings) + "\r\n" + ToUtf8(temp_.path()) + "\r\n");
+
+  CleanMovedAside(options_);
+  EXPECT_TRUE(StatFile(outside).exists);
+  EXPECT_TRUE(StatFile(plain).exists);
+  EXPECT_TRUE(StatFile(settings).exists);
+  EXPECT_TRUE(StatFile(escapingTarget).exists);
+  EXPECT_TRUE(StatFile(temp_.path()).exists);
+  EXPECT_FALSE(StatFile(copy).exists) << "the one real copy still goes";
+  EXPECT_FALSE(StatFile(Ledger()).exists) << "the other lines are dropped, not kept for later";
+  EXPECT_NE(LogText().find("silindi: 1 ("), std::string::npos);
+  DeleteFileAt(escapingTarget);
 }
 
 TEST_F(MovedAsideTest, CleaningWithoutALedgerDoesNothing) {

@@ -20,6 +20,7 @@ class MovedAsideWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
+    options_.root = temp_.path();
     options_.dataDir = temp_.Join("LauncherData");
     options_.log = &log_;
     ASSERT_TRUE(log_.Open(temp_.Join("Launcher.log")));

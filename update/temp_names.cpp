@@ -1,0 +1,75 @@
+#include "update/temp_names.h"
+
+#include <unordered_set>
+
+#include "base/text.h"
+
+namespace dl {
+namespace {
+
+constexpr std::string_view kSuffix = ".part";
+
+// Letter case aside; no letter outside ASCII folds to one of "PART".
+bool EndsWithSuffix(std::string_view text) {
+  if (text.size() < kSuffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - kSuffix.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i]) return false;
+  }
+  return true;
+}
+
+// `visit` for the path itself and each folder on the way to it.
+template <typename Visit>
+void ForPathAndFolders(std::string_view path, Visit visit) {
+  for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+    visit(path.substr(0, slash));
+  visit(path);
+}
+
+}  // namespace
+
+TempNames::TempNames(const std::vector<ManifestFile>& files) {
+  // Only a listed name ending in ".part" can be some file's plain download
+  // name; a release without one (the usual case) is done after one pass over
+  // the paths' bytes.
+  std::unordered_set<std::string> partNames;
+  for (const ManifestFile& file : files)
+    ForPathAndFolders(file.path, [&](std::string_view name) {
+      if (EndsWithSuffix(name)) partNames.insert(PathKey(name));
+    });
+  if (partNames.empty()) return;
+  std::vector<const ManifestFile*> clashing;
+  for (const ManifestFile& file : files)
+    if (partNames.count(PathKey(file.path + std::string(kSuffix))) != 0) clashing.push_back(&file);
+  if (clashing.empty()) return;
+
+  // Every listed file, every folder on the way to one, and the plain names
+  // of the files that keep them: a numbered name must not take the plain name
+  // of a file that had no clash of its own.
+  std::unordered_set<std::string> taken;
+  for (const ManifestFile& file : files) {
+    ForPathAndFolders(file.path, [&](std::string_view name) { taken.insert(PathKey(name)); });
+    taken.insert(PathKey(file.path + std::string(kSuffix)));
+  }
+  for (const ManifestFile* file : clashing) {
+    for (unsigned n = 1;; ++n) {
+      std::string name = file->path + "." + std::to_string(n) + std::string(kSuffix);
+      if (taken.insert(PathKey(name)).second) {
+        numbered_[PathKey(file->path)] = std::move(name);
+        break;
+      }
+    }
+  }
+}
+
+std::string TempNames::For(std::string_view path) const {
+  if (!numbered_.empty()) {
+    const auto found = numbered_.find(PathKey(path));
+    if (found != numbered_.end()) return found->second;
+  }
+  return std::string(path) + std::string(kSuffix);
+}
+
+}  // namespace dl
