@@ -14,11 +14,20 @@ constexpr uint64_t kMinute = 600000000ull;  // in FILETIME units
 
 }  // namespace
 
+bool EventProbeWindow(uint64_t now, int32_t minutes, uint64_t& start, uint64_t& end) {
+  if (minutes < 0) return false;
+  const uint64_t back = static_cast<uint64_t>(minutes) * kMinute;
+  start = now > back ? now - back : 0;
+  end = now + kMinute;
+  return true;
+}
+
 int RunEventProbe(const CommandLineOptions& options) {
-  const uint64_t now = NowFileTime();
-  const uint64_t back = static_cast<uint64_t>(options.eventProbeMinutes) * kMinute;
-  const CrashEvent event =
-      FindCrashEvent(options.eventProbeApp, 0, now > back ? now - back : 0, now + kMinute, 0);
+  uint64_t start = 0;
+  uint64_t end = 0;
+  CrashEvent event;
+  if (EventProbeWindow(NowFileTime(), options.eventProbeMinutes, start, end))
+    event = FindCrashEvent(options.eventProbeApp, 0, start, end, 0);
   if (!event.found) {
     WriteStdout(L"OLAY yok");
     return 1;

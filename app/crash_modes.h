@@ -3,6 +3,7 @@
 // takes the installation's lock, so both run beside a running launcher.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/command_line.h"
@@ -14,6 +15,11 @@ namespace dl {
 // One event-log lookup: "OLAY no=… " or "OLAY yok" on standard output.
 // Exit code 0 when an event was found, 1 when not.
 int RunEventProbe(const CommandLineOptions& options);
+
+// The probe's time window (FILETIME): from `minutes` before `now` (at most
+// back to time 0) to one minute after `now`. False for a negative number of
+// minutes, which asks for no window: nothing is searched.
+bool EventProbeWindow(uint64_t now, int32_t minutes, uint64_t& start, uint64_t& end);
 
 // The crash job for the game run before this one; its summary line on
 // standard output. Always exit code 0.

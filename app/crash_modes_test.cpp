@@ -24,5 +24,30 @@ TEST(CrashSummaryLineTest, CarriesEveryCounterAndTheReportFileName) {
             "dosya=launcher_cokme_1.txt");
 }
 
+TEST(EventProbeWindowTest, ReachesBackTheGivenMinutesAndNeverForNegativeOnes) {
+  constexpr uint64_t kMinute = 600000000ull;
+  const uint64_t now = 134000000000000000ull;
+  const struct {
+    int32_t minutes;
+    bool searched;
+    uint64_t start;
+  } rows[] = {
+      {60, true, now - 60 * kMinute},
+      {1, true, now - kMinute},
+      {0, true, now},
+      {2147483647, true, 0},  // further back than time 0: from time 0
+      {-1, false, 0},
+      {-60, false, 0},
+      {-2147483647 - 1, false, 0},
+  };
+  for (const auto& row : rows) {
+    uint64_t start = 1, end = 1;
+    EXPECT_EQ(EventProbeWindow(now, row.minutes, start, end), row.searched) << row.minutes;
+    if (!row.searched) continue;
+    EXPECT_EQ(start, row.start) << row.minutes;
+    EXPECT_EQ(end, now + kMinute) << row.minutes;
+  }
+}
+
 }  // namespace
 }  // namespace dl

@@ -20,4 +20,18 @@ struct RunningProcess {
 // read.
 std::vector<RunningProcess> ListRunningProcesses(uint32_t skipId);
 
+// One entry of the system's process snapshot.
+struct ProcessEntry {
+  uint32_t id = 0;
+  std::wstring exeName;  // file name of the executable; empty when the system does not tell it
+};
+
+// The live processes (process 0 and processes that have ended left out), read
+// without opening any of them, so protected and other users' processes and
+// long paths are listed too. Windows: the Toolhelp snapshot's file name. Linux:
+// /proc, the file name of /proc/<pid>/exe (without the kernel's " (deleted)"),
+// empty for a process whose executable this user cannot read. False when no
+// snapshot could be taken.
+bool SnapshotProcesses(std::vector<ProcessEntry>& entries);
+
 }  // namespace dl

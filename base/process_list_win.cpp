@@ -41,4 +41,21 @@ std::vector<RunningProcess> ListRunningProcesses(uint32_t skipId) {
   return processes;
 }
 
+bool SnapshotProcesses(std::vector<ProcessEntry>& entries) {
+  entries.clear();
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == 0) continue;
+    ProcessEntry process;
+    process.id = entry.th32ProcessID;
+    process.exeName = entry.szExeFile;
+    entries.push_back(std::move(process));
+  }
+  CloseHandle(snapshot);
+  return true;
+}
+
 }  // namespace dl

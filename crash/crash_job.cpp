@@ -59,6 +59,22 @@ Evidence ReadEvidence(const std::wstring& path) {
 
 std::wstring In(const std::wstring& folder, const std::wstring& name) { return folder + kNativeSeparator + name; }
 
+// The caller's line about the launcher's own report, by what became of it.
+std::wstring CrashMessage(const ReportDelivery& delivery) {
+  switch (delivery.fate) {
+    case ReportFate::Sent:
+      return L"Oyun çöktü: hata raporu yazıldı ve gönderildi.";
+    case ReportFate::Refused:
+      return FormatText(L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP %lu).",
+                        static_cast<unsigned long>(delivery.status));
+    case ReportFate::Queued:
+      return L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek).";
+    case ReportFate::Lost:
+      break;
+  }
+  return L"Oyun çöktü: hata raporu yazıldı; gönderilemedi ve kuyruğa da yazılamadı.";
+}
+
 std::wstring ReportFileName() {
   const CalendarTime now = LocalNow();
   return FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u.txt", now.year, now.month, now.day, now.hour,
@@ -134,6 +150,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
   upload.result = &result;
   upload.log = &log;
 
+  ReportDelivery crashDelivery;
   if (!verdict.empty()) {
     const std::wstring exeName = gameExit ? gameExit->exeName : options.gameExe;
     const uint64_t filesTime = std::max(session.lastWrite, trace.lastWrite);
@@ -183,7 +200,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
     result.crashCount = 1;
     result.reportPath = In(hataFolder, fileName);
     log.Write(L"Çökme raporu yazıldı: " + fileName + (event.found ? L" (olay kaydı bulundu)" : L" (olay kaydı yok)"));
-    SendOrQueue(upload, "cokme", text, fileName);
+    crashDelivery = SendOrQueue(upload, "cokme", text, fileName);
     WriteJobState(statePath, state);
   }
 
@@ -196,7 +213,8 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
         ReadTextTail(In(hataFolder, name), body);
         const std::string text =
             FinishReportText(BuildGameReportText(name, body, account, summary.region, version), options.root);
-        SendOrQueue(upload, ReportType(name), text, name);
+        // Neither sent nor queued: left unmarked, so the next job tries it again.
+        if (SendOrQueue(upload, ReportType(name), text, name).fate == ReportFate::Lost) continue;
         state.forwarded.insert(key);
         WriteJobState(statePath, state);
       }
@@ -212,9 +230,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
 
   result.serverUnreachable = upload.noServer && !options.reportUrl.empty();
   if (result.crashCount == 1) {
-    result.message = result.queuedCount > 0
-                         ? L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek)."
-                         : L"Oyun çöktü: hata raporu yazıldı ve gönderildi.";
+    result.message = CrashMessage(crashDelivery);
   } else if (gameExit) {
     result.message = L"Oyun kapandı.";
   }

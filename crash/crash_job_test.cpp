@@ -183,6 +183,73 @@ TEST_F(CrashJobTest, CrashOfAWatchedRunIsReportedAndSent) {
   EXPECT_EQ(lines[2], "\xC3\x96zet: \xC3\xA7\xC3\xB6kme 1, g\xC3\xB6nderilen 1, kuyruktan 0, kuyru\xC4\x9F" "a 0");
 }
 
+// What the caller is told about the launcher's report follows what became of
+// it; a game report that was neither sent nor queued is tried again later.
+TEST_F(CrashJobTest, MessageSaysWhatBecameOfTheReport) {
+  const struct {
+    const char* name;
+    std::string items;  // the report server's answer
+    bool blockQueue;    // a file where the queue folder belongs
+    std::wstring message;
+    bool gameReportSettled;  // hata_1.txt is marked as forwarded
+    int requests;            // the launcher's report, the game's, and a queue retry
+  } rows[] = {
+      {"accepted", "", false, L"Oyun çöktü: hata raporu yazıldı ve gönderildi.", true, 2},
+      {"too large", "status=413", false, L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP 413).",
+       true, 2},
+      {"bad request", "status=400", false,
+       L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP 400).", true, 2},
+      {"server error", "status=500", false,
+       L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek).", true, 3},
+      {"server error, queue not writable", "status=500", true,
+       L"Oyun çöktü: hata raporu yazıldı; gönderilemedi ve kuyruğa da yazılamadı.", false, 2},
+  };
+  int index = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CrashJobOptions options = options_;
+    options.root = FullPath(temp_.Join("Oyun" + std::to_string(++index)));
+    options.dataDir = options.root + kNativeSeparator + L"LauncherData";
+    const std::wstring hata = options.root + kNativeSeparator + L"Hata";
+    const std::wstring queue = hata + kNativeSeparator + L"gonderilecek";
+    ASSERT_TRUE(CreateDirectories(hata));
+    const std::string session = "hesap=Ali\n";
+    ASSERT_TRUE(WriteFileAtomic(hata + kNativeSeparator + L"oturum.txt", session.data(), session.size()));
+    ASSERT_TRUE(WriteFileAtomic(hata + kNativeSeparator + L"hata_1.txt", "x\n", 2));
+    if (row.blockQueue) ASSERT_TRUE(WriteFileAtomic(queue, "x", 1));
+    const std::string path = FaultPath(row.items, "hata");
+    options.reportUrl = FaultServerUrl(path);
+
+    GameExit exit;
+    exit.pid = 4242;
+    exit.exeName = L"Duskmere.exe";
+    exit.startTime = StatFile(hata + kNativeSeparator + L"oturum.txt").lastWrite - 30 * kSecond;
+    exit.endTime = NowFileTime();
+    const CrashJobResult result = RunCrashJob(options, &exit);
+    EXPECT_EQ(result.crashCount, 1);
+    EXPECT_EQ(ToUtf8(result.message), ToUtf8(row.message));
+    EXPECT_EQ(FaultServerRequestCount(path), row.requests);
+    std::string state;
+    ReadWholeFile(options.dataDir + kNativeSeparator + L"hata_durum.txt", state);
+    EXPECT_EQ(state.find("dosya hata_1.txt") != std::string::npos, row.gameReportSettled) << state;
+
+    if (!row.gameReportSettled) {
+      // Once the queue can be written again, the next job sends the game's report.
+      ASSERT_TRUE(RemovePath(queue));
+      const std::string later = FaultPath("", "hata");
+      options.reportUrl = FaultServerUrl(later);
+      const CrashJobResult next = RunCrashJob(options, nullptr);
+      EXPECT_EQ(next.crashCount, 0);
+      EXPECT_EQ(next.sentCount, 1);
+      std::string head, body;
+      ASSERT_TRUE(FaultServerRequest(later, 1, head, body));
+      EXPECT_NE(body.find("Dosya: hata_1.txt"), std::string::npos) << body;
+      ReadWholeFile(options.dataDir + kNativeSeparator + L"hata_durum.txt", state);
+      EXPECT_NE(state.find("dosya hata_1.txt"), std::string::npos) << state;
+    }
+  }
+}
+
 TEST_F(CrashJobTest, UnwatchedRunIsJudgedOnce) {
   Write("oturum.txt", "hesap=Ali\n");
   options_.reportUrl = "";  // no server: the report waits in the queue

@@ -24,7 +24,7 @@ std::string ReportId(const std::string& body) {
 }
 
 UploadOutcome UploadReport(HttpClient& client, const std::string& reportUrl, const std::string& reportType,
-                           const std::string& body, bool& unreachable, std::wstring& error) {
+                           const std::string& body, bool& unreachable, std::wstring& error, uint32_t* status) {
   const std::wstring headers = L"X-DM-Rapor-Tur: " + ToUtf16(reportType) + L"\r\n" + L"X-DM-Rapor-Kimlik: " +
                                ToUtf16(ReportId(body)) + L"\r\n" + L"X-DM-Rapor-Parca: rapor\r\n" +
                                L"Content-Type: application/octet-stream\r\n";
@@ -32,39 +32,46 @@ UploadOutcome UploadReport(HttpClient& client, const std::string& reportUrl, con
   const HttpResult result = client.Post(reportUrl, headers, body, response, kUploadResponseCap);
   unreachable = result.status == 0;
   error = result.message;
+  if (status) *status = result.status;
   if (result.status == 200) return UploadOutcome::Sent;
   if (result.status == 400 || result.status == 413) return UploadOutcome::Rejected;
   return UploadOutcome::Failed;
 }
 
-void QueueReport(UploadContext& context, const std::wstring& fileName, const std::string& text) {
-  if (!CreateDirectories(context.queueFolder)) return;
-  if (!WriteFileAtomic(context.queueFolder + kNativeSeparator + fileName, text.data(), text.size())) return;
+bool QueueReport(UploadContext& context, const std::wstring& fileName, const std::string& text) {
+  if (!CreateDirectories(context.queueFolder)) return false;
+  if (!WriteFileAtomic(context.queueFolder + kNativeSeparator + fileName, text.data(), text.size())) return false;
   if (context.result) ++context.result->queuedCount;
+  return true;
 }
 
-void SendOrQueue(UploadContext& context, const std::string& reportType, const std::string& text,
-                 const std::wstring& fileName) {
-  if (context.noServer || !context.client) {
-    QueueReport(context, fileName, text);
-    return;
-  }
+ReportDelivery SendOrQueue(UploadContext& context, const std::string& reportType, const std::string& text,
+                           const std::wstring& fileName) {
+  ReportDelivery delivery;
+  const auto queue = [&] {
+    delivery.fate = QueueReport(context, fileName, text) ? ReportFate::Queued : ReportFate::Lost;
+    if (delivery.fate == ReportFate::Lost) Log(context, L"Kuyruğa yazılamadı: " + fileName);
+    return delivery;
+  };
+  if (context.noServer || !context.client) return queue();
   bool unreachable = false;
   std::wstring error;
-  switch (UploadReport(*context.client, context.reportUrl, reportType, text, unreachable, error)) {
+  switch (UploadReport(*context.client, context.reportUrl, reportType, text, unreachable, error, &delivery.status)) {
     case UploadOutcome::Sent:
       if (context.result) ++context.result->sentCount;
       Log(context, L"Gönderildi: " + fileName);
-      return;
+      delivery.fate = ReportFate::Sent;
+      return delivery;
     case UploadOutcome::Rejected:
       Log(context, L"Sunucu kabul etmedi (yeniden denenmez): " + fileName + L" — " + error);
-      return;
+      delivery.fate = ReportFate::Refused;
+      return delivery;
     case UploadOutcome::Failed:
       if (unreachable) context.noServer = true;
       Log(context, L"Gönderilemedi, kuyruğa: " + fileName + L" — " + error);
-      QueueReport(context, fileName, text);
-      return;
+      return queue();
   }
+  return delivery;
 }
 
 void ProcessQueue(UploadContext& context) {

@@ -104,28 +104,75 @@ TEST_F(ReportUploadTest, OutcomeOfEachAnswer) {
   const struct {
     std::string items;
     UploadOutcome outcome;
+    uint32_t status;
   } rows[] = {
-      {"", UploadOutcome::Sent},
-      {"status=400", UploadOutcome::Rejected},
-      {"status=413", UploadOutcome::Rejected},
-      {"status=404", UploadOutcome::Failed},
-      {"status=500", UploadOutcome::Failed},
-      {"status=503", UploadOutcome::Failed},
+      {"", UploadOutcome::Sent, 200},
+      {"status=400", UploadOutcome::Rejected, 400},
+      {"status=413", UploadOutcome::Rejected, 413},
+      {"status=404", UploadOutcome::Failed, 404},
+      {"status=500", UploadOutcome::Failed, 500},
+      {"status=503", UploadOutcome::Failed, 503},
   };
   for (const auto& row : rows) {
     bool unreachable = true;
     std::wstring error;
-    EXPECT_EQ(UploadReport(client_, FaultServerUrl(FaultPath(row.items, "hata")), "hata", "x", unreachable, error),
+    uint32_t status = 1;
+    EXPECT_EQ(UploadReport(client_, FaultServerUrl(FaultPath(row.items, "hata")), "hata", "x", unreachable, error,
+                           &status),
               row.outcome)
         << row.items;
+    EXPECT_EQ(status, row.status) << row.items;
     EXPECT_FALSE(unreachable) << row.items;
     EXPECT_EQ(error.empty(), row.outcome == UploadOutcome::Sent) << row.items;
   }
   bool unreachable = false;
   std::wstring error;
-  EXPECT_EQ(UploadReport(client_, kClosedPort, "hata", "x", unreachable, error), UploadOutcome::Failed);
+  uint32_t status = 1;
+  EXPECT_EQ(UploadReport(client_, kClosedPort, "hata", "x", unreachable, error, &status), UploadOutcome::Failed);
   EXPECT_TRUE(unreachable);
   EXPECT_FALSE(error.empty());
+  EXPECT_EQ(status, 0u);
+}
+
+// The caller learns what became of each report: only a 200 is "sent", and a
+// report the queue folder could not take is neither sent nor queued.
+TEST_F(ReportUploadTest, DeliveryTellsWhatBecameOfTheReport) {
+  const struct {
+    const char* name;
+    std::string url;    // empty: no server configured
+    bool blockQueue;    // a file where the queue folder belongs
+    ReportFate fate;
+    uint32_t status;
+    int queued;
+  } rows[] = {
+      {"accepted", FaultServerUrl(FaultPath("", "hata")), false, ReportFate::Sent, 200, 0},
+      {"refused 413", FaultServerUrl(FaultPath("status=413", "hata")), false, ReportFate::Refused, 413, 0},
+      {"refused 400", FaultServerUrl(FaultPath("status=400", "hata")), false, ReportFate::Refused, 400, 0},
+      {"server error", FaultServerUrl(FaultPath("status=500", "hata")), false, ReportFate::Queued, 500, 1},
+      {"no server", kClosedPort, false, ReportFate::Queued, 0, 1},
+      {"no url", "", false, ReportFate::Queued, 0, 1},
+      {"server error, queue not writable", FaultServerUrl(FaultPath("status=500", "hata")), true, ReportFate::Lost,
+       500, 0},
+      {"no url, queue not writable", "", true, ReportFate::Lost, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(RemovePath(temp_.Join("Hata")));
+    if (row.blockQueue) ASSERT_TRUE(WriteFileAtomic(temp_.Join("Hata/gonderilecek"), "x", 1));
+    result_ = CrashJobResult();
+    LogLines();
+    UploadContext job = Job(row.url);
+    const ReportDelivery delivery = SendOrQueue(job, "cokme", "rapor", L"cokme_1.txt");
+    EXPECT_EQ(static_cast<int>(delivery.fate), static_cast<int>(row.fate));
+    EXPECT_EQ(delivery.status, row.status);
+    EXPECT_EQ(result_.sentCount, row.fate == ReportFate::Sent ? 1 : 0);
+    EXPECT_EQ(result_.queuedCount, row.queued);
+    const std::vector<std::string> lines = LogLines();
+    if (row.fate == ReportFate::Lost) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "Kuyruğa yazılamadı: cokme_1.txt");
+    }
+  }
 }
 
 TEST_F(ReportUploadTest, RefusedReportIsDroppedForGood) {

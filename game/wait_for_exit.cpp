@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "base/paths.h"
 #include "base/process_list.h"
 #include "base/unicode.h"
 
@@ -16,15 +15,19 @@ constexpr auto kStep = std::chrono::milliseconds(100);
 
 }  // namespace
 
-bool GameStillRuns(uint32_t pid, const std::wstring& exeName) {
-  const std::vector<RunningProcess> processes = ListRunningProcesses(0);
-  // An unreadable list tells nothing: keep watching.
-  if (processes.empty()) return true;
-  for (const RunningProcess& process : processes) {
-    if (process.id != pid) continue;
-    return exeName.empty() || ToUpperWide(FileNamePart(process.imagePath)) == ToUpperWide(exeName);
+bool StillRunsIn(const std::vector<ProcessEntry>& snapshot, uint32_t pid, const std::wstring& exeName) {
+  for (const ProcessEntry& entry : snapshot) {
+    if (entry.id != pid) continue;
+    if (exeName.empty() || entry.exeName.empty()) return true;
+    return ToUpperWide(entry.exeName) == ToUpperWide(exeName);
   }
   return false;
+}
+
+bool GameStillRuns(uint32_t pid, const std::wstring& exeName) {
+  std::vector<ProcessEntry> snapshot;
+  if (!SnapshotProcesses(snapshot)) return true;
+  return StillRunsIn(snapshot, pid, exeName);
 }
 
 bool WaitForGameExit(const StartedGame& started, GameExit& exit, const std::atomic<bool>* cancel) {

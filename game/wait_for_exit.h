@@ -1,11 +1,13 @@
 // Watching a started game until it ends, by its process id in the system's
-// process list (no process handle is kept, so the exit code is not known).
+// process snapshot (no process handle is kept, so the exit code is not known).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "base/process_list.h"
 #include "game/launch_game.h"
 
 namespace dl {
@@ -23,7 +25,13 @@ struct GameExit {
 // then; false at once for pid 0, or when `cancel` (may be null) is set.
 bool WaitForGameExit(const StartedGame& started, GameExit& exit, const std::atomic<bool>* cancel);
 
-// One look: whether the process `pid` still runs `exeName` (any name when empty).
+// One look: whether the process `pid` still runs `exeName` (any name when
+// empty). A snapshot that cannot be taken tells nothing: still runs.
 bool GameStillRuns(uint32_t pid, const std::wstring& exeName);
+
+// The decision of one look at a snapshot: `pid` is listed and runs `exeName`,
+// compared without regard to letter case. An empty `exeName`, or an entry
+// whose name the system does not tell, cannot show a reused id: still runs.
+bool StillRunsIn(const std::vector<ProcessEntry>& snapshot, uint32_t pid, const std::wstring& exeName);
 
 }  // namespace dl
