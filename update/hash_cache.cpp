@@ -28,6 +28,7 @@ JsonValue ToJson(const CacheEntry& entry) {
 bool HashCache::Load(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();
+  changed_ = false;
   std::string text;
   if (!ReadWholeFile(path, text)) return false;
   JsonValue root;
@@ -61,24 +62,41 @@ bool HashCache::Lookup(std::string_view path, int64_t size, int64_t mtime, std::
 
 void HashCache::Store(std::string_view path, int64_t size, int64_t mtime, std::string_view sha256) {
   std::string key = PathKey(path);
-  CacheEntry entry{std::string(path), size, mtime, std::string(sha256)};
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.insert_or_assign(std::move(key), std::move(entry));
+  const auto found = entries_.find(key);
+  if (found != entries_.end() && found->second.path == path && found->second.size == size &&
+      found->second.mtime == mtime && found->second.sha256 == sha256)
+    return;
+  entries_.insert_or_assign(std::move(key), CacheEntry{std::string(path), size, mtime, std::string(sha256)});
+  changed_ = true;
 }
 
 void HashCache::Remove(std::string_view path) {
   const std::string key = PathKey(path);
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.erase(key);
+  if (entries_.erase(key) != 0) changed_ = true;
 }
 
 void HashCache::Prune(const std::unordered_set<std::string>& keys) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(entries_, [&keys](const auto& item) { return !keys.contains(item.first); });
+  if (std::erase_if(entries_, [&keys](const auto& item) { return !keys.contains(item.first); }) != 0)
+    changed_ = true;
 }
 
 bool HashCache::Save(const std::wstring& path, uint32_t* error) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  return SaveLocked(path, error);
+}
+
+bool HashCache::SaveIfChanged(const std::wstring& path, uint32_t* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!changed_) return true;
+  if (!SaveLocked(path, error)) return false;
+  changed_ = false;
+  return true;
+}
+
+bool HashCache::SaveLocked(const std::wstring& path, uint32_t* error) const {
   std::vector<const CacheEntry*> sorted;
   sorted.reserve(entries_.size());
   for (const auto& item : entries_) sorted.push_back(&item.second);

@@ -45,11 +45,19 @@ class HashCache {
   // the Windows error code when the write fails; the old file then stays.
   bool Save(const std::wstring& path, uint32_t* error = nullptr) const;
 
+  // Save, but only when an entry was added, changed or removed since the last
+  // Load or successful save: an unchanged re-check leaves the file, its time
+  // and its bytes as they are. True when nothing needed writing.
+  bool SaveIfChanged(const std::wstring& path, uint32_t* error = nullptr);
+
   size_t Count() const;
 
  private:
+  bool SaveLocked(const std::wstring& path, uint32_t* error) const;
+
   mutable std::mutex mutex_;
   std::unordered_map<std::string, CacheEntry> entries_;  // by PathKey
+  bool changed_ = false;
 };
 
 // dataDir + separator + "cache.json".

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/text.h"
@@ -205,6 +206,47 @@ TEST(HashCacheTest, UnreadableFileEmptiesTheCache) {
   cache.Store("a", 1, 1, kDigestA);
   EXPECT_FALSE(cache.Load(temp.Join("yok.json")));
   EXPECT_EQ(cache.Count(), 0u);
+}
+
+// Every player's start re-checks an unchanged installation: rewriting and
+// flushing a cache of 20,000 entries each time would cost more than the check.
+TEST(HashCacheTest, SaveIfChangedWritesOnlyAfterARealChange) {
+  TempFolder temp;
+  const std::wstring path = temp.Join("cache.json");
+  const struct {
+    const char* name;
+    void (*change)(HashCache&);
+    bool writes;
+  } rows[] = {
+      {"nothing", [](HashCache&) {}, false},
+      {"the same entry again", [](HashCache& c) { c.Store("Veri/a.pak", 1, kTime, kDigestA); }, false},
+      {"a new time", [](HashCache& c) { c.Store("Veri/a.pak", 1, kTime + 1, kDigestA); }, true},
+      {"a new digest", [](HashCache& c) { c.Store("Veri/a.pak", 1, kTime, kDigestC); }, true},
+      {"another letter case", [](HashCache& c) { c.Store("veri/A.pak", 1, kTime, kDigestA); }, true},
+      {"a new entry", [](HashCache& c) { c.Store("c.pak", 3, kTime, kDigestC); }, true},
+      {"removing a missing path", [](HashCache& c) { c.Remove("yok.pak"); }, false},
+      {"removing an entry", [](HashCache& c) { c.Remove("b.pak"); }, true},
+      {"pruning nothing", [](HashCache& c) { c.Prune({PathKey("Veri/a.pak"), PathKey("b.pak")}); }, false},
+      {"pruning an entry", [](HashCache& c) { c.Prune({PathKey("b.pak")}); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HashCache original;
+    original.Store("Veri/a.pak", 1, kTime, kDigestA);
+    original.Store("b.pak", 2, kTime, kDigestB);
+    ASSERT_TRUE(original.Save(path));
+    HashCache cache;
+    ASSERT_TRUE(cache.Load(path));
+    ASSERT_TRUE(DeleteFileAt(path));
+    row.change(cache);
+    uint32_t error = 99;
+    EXPECT_TRUE(cache.SaveIfChanged(path, &error));
+    EXPECT_EQ(StatFile(path).exists, row.writes);
+    // Once written, the same state is not written again.
+    DeleteFileAt(path);
+    EXPECT_TRUE(cache.SaveIfChanged(path));
+    EXPECT_FALSE(StatFile(path).exists);
+  }
 }
 
 TEST(HashCacheTest, FailedSaveIsReported) {

@@ -16,6 +16,7 @@
 #include "tests/support/file_time.h"
 #include "tests/support/temp_folder.h"
 #include "update/download_test_fixture.h"
+#include "update/hash_cache.h"
 #include "update/sync_manifest.h"
 #include "update/trusted_keys.h"
 
@@ -101,11 +102,21 @@ TEST_F(SyncRunTest, FreshInstallThenUnchangedRerunThenRepair) {
   ASSERT_TRUE(ReadWholeFile(StoredManifestPath(options_.dataDir), stored));
   EXPECT_EQ(stored, ManifestText(""));
 
+  // An unchanged re-check leaves the cache file as it is: its bytes and its time.
+  const std::wstring cachePath = CachePath(options_.dataDir);
+  std::string cacheBefore;
+  ASSERT_TRUE(ReadWholeFile(cachePath, cacheBefore));
+  const uint64_t oldTime = StatFile(cachePath).lastWrite - 36000000000ull;  // an hour earlier
+  ASSERT_TRUE(SetLastWriteTime(cachePath, oldTime));
   SyncResult second = Run();
   EXPECT_EQ(second.outcome, SyncOutcome::Ok);
   EXPECT_EQ(ToUtf8(second.message), "Oyun güncel; bütün dosyalar doğru.");
   EXPECT_EQ(second.downloadedCount, 0);
   EXPECT_EQ(second.rehashedCount, 0) << "the cache vouches for every file the first run wrote";
+  std::string cacheAfter;
+  ASSERT_TRUE(ReadWholeFile(cachePath, cacheAfter));
+  EXPECT_EQ(cacheAfter, cacheBefore);
+  EXPECT_EQ(StatFile(cachePath).lastWrite, oldTime) << "an unchanged re-check rewrote the cache";
 
   // Same size, same time: only a repair run reads the content again.
   const FileStat before = StatFile(root_.Join("Veri/harita.pak"));

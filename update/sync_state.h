@@ -27,9 +27,9 @@ struct SyncRun {
 
   // One line to the options' log, when there is one.
   void Log(const std::wstring& text) const;
-  // Saves the hash cache to the data folder; a failed save only costs hashing
-  // next time.
-  void SaveCache() const;
+  // Saves the hash cache to the data folder when it changed; a failed save only
+  // costs hashing next time.
+  void SaveCache();
   bool Cancelled() const { return cancel.load(); }
 };
 

@@ -11,7 +11,7 @@ void SyncRun::Log(const std::wstring& text) const {
   if (options.log != nullptr) options.log->Write(text);
 }
 
-void SyncRun::SaveCache() const { cache.Save(CachePath(options.dataDir)); }
+void SyncRun::SaveCache() { cache.SaveIfChanged(CachePath(options.dataDir)); }
 
 FinalMessage ComposeFinalMessage(const SyncResult& result) {
   if (result.failedCount > 0) {
