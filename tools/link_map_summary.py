@@ -19,6 +19,8 @@ ENTRY = re.compile(r"^ (\.\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 
 
 def origin(path):
+    if path == "dll stuff":
+        return "base relocations (.reloc)"
     archive = re.match(r"(.*\.a)\((.*)\)$", path)
     name = os.path.basename(archive.group(1) if archive else path)
     if name.startswith("libdl_"):

@@ -89,7 +89,7 @@ cmake --preset release -B "$build" --fresh "${defines[@]}" "${forwarded[@]}" >"$
   cat "$log" >&2
   fail "configuration refused (see above)"
 }
-grep -A6 "CMake Warning" "$log" >&2 || true
+grep -A9 "CMake Warning" "$log" >&2 || true
 [ "$check_only" = 0 ] || { echo "release: settings accepted"; exit 0; }
 
 echo "== build $build (Launcher, dmyayin)"

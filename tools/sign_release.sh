@@ -70,6 +70,7 @@ for program in "$@"; do
     fail "signing $program failed"
   fi
   rm -f "$log"
+  chmod --reference="$program" "$signed"
   mv -f "$signed" "$program"
   echo "signed: $program"
 done
