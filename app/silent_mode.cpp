@@ -17,6 +17,7 @@
 #include "base/launcher_log.h"
 #include "base/paths.h"
 #include "crash/crash_job.h"
+#include "dl_version.h"
 #include "update/sync_run.h"
 
 namespace dl {
@@ -58,7 +59,9 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
   log.Open(settings.dataDir + kNativeSeparator + L"Launcher.log");
   const bool console = StdoutUsable();
   log.SetEchoToStdout(console);
-  log.Write(options.updated ? L"DM Launcher (sessiz kip) — güncelleme sonrası" : L"DM Launcher (sessiz kip)");
+  // The version heads the log: support reads it before anything else.
+  log.Write(options.updated ? L"DM Launcher " DL_VERSION_WTEXT L" (sessiz kip) — güncelleme sonrası"
+                            : L"DM Launcher " DL_VERSION_WTEXT L" (sessiz kip)");
 
   const SyncOptions sync = LauncherSyncOptions(options, settings, options.repair, log);
   // Only an installation that did not have the game's settings file gets the screen size.

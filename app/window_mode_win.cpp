@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/paths.h"
+#include "dl_version.h"
 #include "game/view_port.h"
 #include "ui/display_metrics.h"
 #include "ui/gdiplus_session.h"
@@ -58,7 +59,7 @@ LauncherWindow::~LauncherWindow() {
 
 int LauncherWindow::Run() {
   log_.Open(settings_.dataDir + kNativeSeparator + L"Launcher.log");
-  log_.Write(options_.updated ? L"DM Launcher — güncelleme sonrası" : L"DM Launcher");
+  log_.Write(options_.updated ? L"DM Launcher " DL_VERSION_WTEXT L" — güncelleme sonrası" : L"DM Launcher " DL_VERSION_WTEXT);
   theme_ = LoadTheme(settings_.themePath, settings_.root);
   RefreshButtonAvailability(theme_, settings_.root);
   if (!theme_.warnings.empty()) log_.Write(L"Tema uyarıları:\n" + theme_.warnings);

@@ -29,6 +29,16 @@ if(DL_SANITIZE)
   target_link_options(dl_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(DL_RELEASE)
+  # Each function and object in a section of its own, so the linker drops what
+  # nothing calls; -g for the debug files the release script keeps apart before
+  # it strips the programs; a link map per program says what takes the space.
+  target_compile_options(dl_options INTERFACE -ffunction-sections -fdata-sections -g)
+  target_link_options(dl_options INTERFACE -Wl,--gc-sections
+    "-Wl,-Map=${PROJECT_BINARY_DIR}/maps/$<TARGET_PROPERTY:NAME>.map")
+  file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/maps")
+endif()
+
 # Programs whose Windows entry point is wmain or wWinMain (the tests keep main).
 function(dl_unicode_entry target)
   if(WIN32)

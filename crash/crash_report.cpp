@@ -7,6 +7,7 @@
 #include "crash/report_text.h"
 #include "crash/report_vocabulary.h"
 #include "crash/text_tail.h"
+#include "dl_version.h"
 
 namespace dl {
 namespace {
@@ -139,7 +140,7 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
   out.Add(std::string());
 
   out.Add(std::string("---"));
-  out.Add(L"Bu raporu launcher üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.");
+  out.Add(L"Bu raporu launcher " DL_VERSION_WTEXT L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.");
   out.Add(L"\"Nerede\" için: python araclar\\hata\\hata_oku.py <bu dosya>  (çöken modül + ofset -> işlev / satır)");
   return out.Take();
 }

@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "crash/report_vocabulary.h"
 #include "crash/windows_folder.h"
+#include "dl_version.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
@@ -170,7 +171,8 @@ TEST(LauncherReportTest, CrashWithEvent) {
       "Rapor no  : abc-def\r\n"
       "\r\n"
       "---\r\n" +
-      U8(L"Bu raporu launcher üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.\r\n") +
+      U8(L"Bu raporu launcher " DL_VERSION_WTEXT
+         L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.\r\n") +
       U8(L"\"Nerede\" için: python araclar\\hata\\hata_oku.py <bu dosya>  (çöken modül + ofset -> işlev / satır)\r\n");
   ExpectSameLines(BuildLauncherReport(in), expected);
 }

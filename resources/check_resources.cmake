@@ -1,6 +1,7 @@
 # cmake -DOBJDUMP=<objdump> -DEXE=<program.exe> -DRC=<theme.rc> -P check_resources.cmake
 # Fails when the executable lacks a resource the launcher relies on: every file
-# of the default theme under its name in theme.rc, the icon and the manifest.
+# of the default theme under its name in theme.rc, the icon, the version
+# information and the manifest.
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE}")
@@ -23,8 +24,8 @@ foreach(line IN LISTS lines)
     message(FATAL_ERROR "${EXE} lacks the resource ${name}")
   endif()
 endforeach()
-# Resource types: 0x3 icon, 0xe icon group, 0x18 manifest.
-foreach(type 0x000003 0x00000e 0x000018)
+# Resource types: 0x3 icon, 0xe icon group, 0x10 version, 0x18 manifest.
+foreach(type 0x000003 0x00000e 0x000010 0x000018)
   string(FIND "${resources}" "Entry: ID: ${type}, " found)
   if(found EQUAL -1)
     message(FATAL_ERROR "${EXE} lacks resources of type ${type}")

@@ -8,6 +8,7 @@
 #include "base/process_list.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/support/program_files.h"
 
@@ -66,7 +67,8 @@ TEST_F(SilentLauncherTest, ReplacesItselfAndTheNewProgramFinishesTheRun) {
 
   // The log is the relaunched launcher's; the first one's was moved to ".1".
   ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"dosya", "4"}, {"indirilen", "3"}, {"basarisiz", "0"}});
-  EXPECT_EQ(run.LogLine("DM Launcher (sessiz kip)"), "DM Launcher (sessiz kip) — güncelleme sonrası");
+  EXPECT_EQ(run.LogLine("DM Launcher " DL_VERSION_TEXT " (sessiz kip)"),
+            "DM Launcher " DL_VERSION_TEXT " (sessiz kip) — güncelleme sonrası");
   const std::vector<std::string> first = LogTexts(InRoot("LauncherData/Launcher.log.1"));
   const auto logged = [&first](const std::string& prefix) {
     for (const std::string& text : first)
@@ -109,7 +111,7 @@ TEST_F(SilentLauncherTest, ALauncherStillDifferentAfterTheRelaunchIsAFailedFile)
 
   const LauncherRun run = RunProgram(launcher, release.Url(), {L"--guncellendi"});
   ExpectRun(run, 1, {{"sonuc", "Hata"}, {"indirilen", "3"}, {"basarisiz", "1"}, {"silinen", "0"}});
-  EXPECT_EQ(run.log.front(), "DM Launcher (sessiz kip) — güncelleme sonrası");
+  EXPECT_EQ(run.log.front(), "DM Launcher " DL_VERSION_TEXT " (sessiz kip) — güncelleme sonrası");
   EXPECT_TRUE(run.Logged("HATA: yeniden başlatmadan sonra da launcher manifestle tutmuyor.")) << Describe(run);
   EXPECT_EQ(run.Message(), "1 dosya düzeltilemedi (ilki: " + name + "). Ayrıntı: LauncherData\\Launcher.log");
   EXPECT_TRUE(Read(name) == oldBytes);

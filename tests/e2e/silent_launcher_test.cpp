@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/unicode.h"
+#include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/support/file_time.h"
 #include "tests/support/program_files.h"
@@ -28,6 +29,10 @@ TEST_F(SilentLauncherTest, InstallsIntoAMissingRootThenFindsItCurrentThenRepairs
   ExpectRun(install, 0, {{"sonuc", "Tamam"}, {"dosya", "3"}, {"indirilen", "3"}, {"basarisiz", "0"},
                          {"bayt", std::to_string(TotalBytes(release))}});
   EXPECT_EQ(install.signature.at("imza_hatasi"), "0") << install.signatureLine;
+  // The version heads the log and the console, so support can tell builds apart.
+  ASSERT_FALSE(install.log.empty());
+  EXPECT_EQ(install.log.front(), "DM Launcher " DL_VERSION_TEXT " (sessiz kip)");
+  EXPECT_EQ(install.out.rfind("DM Launcher " DL_VERSION_TEXT " (sessiz kip)", 0), 0u) << install.out;
   EXPECT_EQ(install.Message().rfind("Güncelleme tamam: 3 dosya indirildi (", 0), 0u) << install.Message();
   ExpectInstalled(release);
   // The accepted manifest and its signature are kept byte for byte.

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "app/launcher_window_names_win.h"
+#include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/e2e/window_driver_win.h"
 #include "tests/support/child_process.h"
@@ -324,7 +325,7 @@ TEST_F(WindowModeTest, ASelfUpdateReopensTheNewLauncherWhereTheWindowWas) {
   const std::vector<std::string> log = LogTexts(LogPath());
   ASSERT_TRUE(finished) << "the new launcher's run";
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "DM Launcher — güncelleme sonrası");
+  EXPECT_EQ(log.front(), "DM Launcher " DL_VERSION_TEXT " — güncelleme sonrası");
   EXPECT_EQ(Read(name), release.files.back().second);
 }
 
