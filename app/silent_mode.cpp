@@ -34,7 +34,7 @@ bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& se
   }
   std::wstring error;
   StartedGame started;
-  if (!LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr)) {
+  if (LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr) != GameLaunchKind::Started) {
     log.Write(L"HATA: " + error);
     return false;
   }

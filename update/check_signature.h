@@ -11,19 +11,16 @@ namespace dl {
 
 class HttpClient;
 
-// Results of CheckManifestSignature.
-inline constexpr int kSignatureCheckVerified = 0;
-inline constexpr int kSignatureCheckUnsignedAccepted = 1;
-inline constexpr int kSignatureCheckFailed = 2;
-inline constexpr int kSignatureCheckCancelled = 3;
+// What CheckManifestSignature decided about a manifest.
+enum class SignatureCheck { Verified, UnsignedAccepted, Failed, Cancelled };
 
 // Fetches SignatureUrl(options.manifestUrl) (at most 4096 bytes) and verifies
 // `manifest` with it against options.trustedKeys. A 404/410 is accepted as
-// unsigned (1) only when `required` is false; any other fetch failure fails (2),
-// never "unsigned". `signatureText` receives the fetched text (cleared first);
-// `status` the Turkish status text, left alone for 3 (cancelled).
-int CheckManifestSignature(HttpClient& client, const SyncOptions& options, const std::string& manifest,
-                           bool required, const std::atomic<bool>* cancel, std::string& signatureText,
-                           std::wstring& status);
+// unsigned only when `required` is false; any other fetch failure fails, never
+// "unsigned". `signatureText` receives the fetched text (cleared first);
+// `status` the Turkish status text, left alone when cancelled.
+SignatureCheck CheckManifestSignature(HttpClient& client, const SyncOptions& options, const std::string& manifest,
+                                      bool required, const std::atomic<bool>* cancel, std::string& signatureText,
+                                      std::wstring& status);
 
 }  // namespace dl

@@ -52,7 +52,7 @@ class CheckManifestSignatureTest : public testing::Test {
     ASSERT_TRUE(FaultServerStore(folder_ + "/manifest.json.sig", text));
   }
 
-  int Check(const std::string& manifest, bool required) {
+  SignatureCheck Check(const std::string& manifest, bool required) {
     status_ = L"(unset)";
     signature_ = "left over";
     return CheckManifestSignature(client_, options_, manifest, required, &cancel_, signature_, status_);
@@ -70,7 +70,7 @@ TEST_F(CheckManifestSignatureTest, AGoodSignatureVerifiesWithTheKeyNameAndTheFil
   ServeSignature(kSignatureFile);
   for (bool required : {false, true}) {
     SCOPED_TRACE(required);
-    EXPECT_EQ(Check(kManifest, required), kSignatureCheckVerified);
+    EXPECT_EQ(Check(kManifest, required), SignatureCheck::Verified);
     EXPECT_EQ(status_, L"geçerli (gelistirme, 1b56609b71ea2a81)");
     EXPECT_EQ(signature_, kSignatureFile);
   }
@@ -83,19 +83,19 @@ TEST_F(CheckManifestSignatureTest, ARejectedSignatureReportsTheReasonAndTheKeyId
   std::string changed = kManifest;
   changed[changed.size() - 3] = ' ';  // whitespace counts too
   ServeSignature(kSignatureFile);
-  EXPECT_EQ(Check(changed, false), kSignatureCheckFailed);
+  EXPECT_EQ(Check(changed, false), SignatureCheck::Failed);
   EXPECT_EQ(status_,
             L"TUTMADI: imza tutmadı (manifest değişmiş ya da başka anahtarla imzalanmış) [imzadaki anahtar "
             L"1b56609b71ea2a81]");
 
   ServeSignature("DM-MANIFEST-IMZA 2 ed25519 1b56609b71ea2a81 00\n");
-  EXPECT_EQ(Check(kManifest, false), kSignatureCheckFailed);
+  EXPECT_EQ(Check(kManifest, false), SignatureCheck::Failed);
   EXPECT_EQ(status_, L"TUTMADI: imza sürümü desteklenmiyor");
   EXPECT_EQ(signature_, "DM-MANIFEST-IMZA 2 ed25519 1b56609b71ea2a81 00\n");
 
   options_.trustedKeyCount = 1;  // only the unnamed row
   ServeSignature(kSignatureFile);
-  EXPECT_EQ(Check(kManifest, false), kSignatureCheckFailed);
+  EXPECT_EQ(Check(kManifest, false), SignatureCheck::Failed);
   EXPECT_EQ(status_, L"TUTMADI: launcher'da gömülü genel anahtar yok");
 }
 
@@ -103,14 +103,14 @@ TEST_F(CheckManifestSignatureTest, AMissingSignatureIsAcceptedOnlyWhenNotRequire
   for (const char* items : {"status=404", "status=410"}) {
     SCOPED_TRACE(items);
     options_.manifestUrl = FaultServerUrl(FaultPath(items, "manifest.json"));
-    EXPECT_EQ(Check(kManifest, false), kSignatureCheckUnsignedAccepted);
+    EXPECT_EQ(Check(kManifest, false), SignatureCheck::UnsignedAccepted);
     EXPECT_EQ(status_, L"imzasız (geçiş dönemi: manifest.json.sig yok)");
-    EXPECT_EQ(Check(kManifest, true), kSignatureCheckFailed);
+    EXPECT_EQ(Check(kManifest, true), SignatureCheck::Failed);
     EXPECT_EQ(status_, L"imza dosyası (manifest.json.sig) sunucuda yok");
   }
   // Nothing stored at all: the server's own 404.
-  EXPECT_EQ(Check(kManifest, false), kSignatureCheckUnsignedAccepted);
-  EXPECT_EQ(Check(kManifest, true), kSignatureCheckFailed);
+  EXPECT_EQ(Check(kManifest, false), SignatureCheck::UnsignedAccepted);
+  EXPECT_EQ(Check(kManifest, true), SignatureCheck::Failed);
 }
 
 TEST_F(CheckManifestSignatureTest, ASignatureThatCannotBeFetchedIsAFailureEvenWhenNotRequired) {
@@ -129,7 +129,7 @@ TEST_F(CheckManifestSignatureTest, ASignatureThatCannotBeFetchedIsAFailureEvenWh
     SCOPED_TRACE(row.items);
     const std::string path = FaultPath(row.items, "manifest.json");
     options_.manifestUrl = FaultServerUrl(path);
-    EXPECT_EQ(Check(kManifest, false), kSignatureCheckFailed);
+    EXPECT_EQ(Check(kManifest, false), SignatureCheck::Failed);
     if (row.prefixOnly) {
       EXPECT_EQ(status_.substr(0, row.status.size()), row.status) << ToUtf8(status_);
       EXPECT_GT(status_.size(), row.status.size());
@@ -143,7 +143,7 @@ TEST_F(CheckManifestSignatureTest, ASignatureThatCannotBeFetchedIsAFailureEvenWh
 TEST_F(CheckManifestSignatureTest, CancellationLeavesTheStatusAlone) {
   ServeSignature(kSignatureFile);
   cancel_ = true;
-  EXPECT_EQ(Check(kManifest, true), kSignatureCheckCancelled);
+  EXPECT_EQ(Check(kManifest, true), SignatureCheck::Cancelled);
   EXPECT_EQ(status_, L"(unset)");
 }
 

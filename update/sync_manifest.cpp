@@ -21,7 +21,7 @@ constexpr auto kPauseStep = std::chrono::milliseconds(50);
 constexpr size_t kParseUnverifiedLimit = 1024 * 1024;
 
 bool CheckingSignatures(const SyncOptions& options) {
-  if (options.signaturePolicy == 0 || options.trustedKeys == nullptr) return false;
+  if (options.signaturePolicy == SignaturePolicy::Off || options.trustedKeys == nullptr) return false;
   for (int32_t i = 0; i < options.trustedKeyCount; ++i)
     if (options.trustedKeys[i].keyName != nullptr && options.trustedKeys[i].keyName[0] != '\0') return true;
   return false;
@@ -58,7 +58,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
   bool required = false;
   if (checking) {
     seen = GuardFileExists(options.dataDir);
-    required = options.signaturePolicy == 2 || seen;
+    required = options.signaturePolicy == SignaturePolicy::Required || seen;
   } else {
     run.result.signatureStatus = L"kapalı";
   }
@@ -92,19 +92,19 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     // hash it.
     std::string signature;
     std::wstring status;
-    const int code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
-    if (code == kSignatureCheckCancelled) {
+    const SignatureCheck code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
+    if (code == SignatureCheck::Cancelled) {
       fetch.state = ManifestFetch::Cancelled;
       return fetch;
     }
-    if (code == kSignatureCheckFailed && body.size() <= kParseUnverifiedLimit &&
+    if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
         !ParseManifest(body.data(), body.size(), manifest, parseError)) {
       // Something that is no manifest at all (an error page) says so at once
       // instead of as three signature failures.
       fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
       return fetch;
     }
-    if (code == kSignatureCheckVerified || code == kSignatureCheckUnsignedAccepted) {
+    if (code == SignatureCheck::Verified || code == SignatureCheck::UnsignedAccepted) {
       if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
         fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
         return fetch;
@@ -112,7 +112,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       run.result.signatureStatus = status;
       run.Log(L"Manifest imzası: " + status);
       Store(StoredManifestPath(options.dataDir), body);
-      if (code == kSignatureCheckUnsignedAccepted) {
+      if (code == SignatureCheck::UnsignedAccepted) {
         run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
       } else {
         Store(StoredManifestPath(options.dataDir) + L".sig", signature);
