@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "net/http_client.h"
 #include "update/check_signature.h"
+#include "update/fetch_signature.h"
 #include "update/signature_guard.h"
 
 namespace dl {
@@ -90,13 +91,15 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     // The signature judges the raw bytes before anything parses them: a body
     // built to need gigabytes as a JSON tree is refused for what it costs to
     // hash it.
-    std::string signature;
-    std::wstring status;
-    const SignatureCheck code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
-    if (code == SignatureCheck::Cancelled) {
+    FetchedSignature signature;
+    if (!FetchSignature(client, options.manifestUrl, &run.cancel, signature)) {
       fetch.state = ManifestFetch::Cancelled;
       return fetch;
     }
+    const SignatureJudgement judged =
+        JudgeManifestSignature(body, signature, required, options.trustedKeys, options.trustedKeyCount);
+    const SignatureCheck code = judged.check;
+    const std::wstring& status = judged.status;
     if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
         !ParseManifest(body.data(), body.size(), manifest, parseError)) {
       // Something that is no manifest at all (an error page) says so at once
@@ -115,7 +118,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       if (code == SignatureCheck::UnsignedAccepted) {
         run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
       } else {
-        Store(StoredManifestPath(options.dataDir) + L".sig", signature);
+        Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
         if (!seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
       }
       fetch.state = ManifestFetch::Accepted;
