@@ -1,5 +1,6 @@
 #include "app/crash_modes.h"
 
+#include "app/exit_code.h"
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/format.h"
@@ -30,20 +31,20 @@ int RunEventProbe(const CommandLineOptions& options) {
     event = FindCrashEvent(options.eventProbeApp, 0, start, end, 0);
   if (!event.found) {
     WriteStdout(L"OLAY yok");
-    return 1;
+    return kExitError;
   }
   WriteStdout(L"OLAY no=" + std::to_wstring(event.eventId) + L" kaynak=" + event.provider + L" zaman=" +
               LocalTimeText(event.created) + L" uygulama=" + event.appName + L" modul=" + event.moduleName +
               L" kod=" + event.exceptionCode + L" ofset=" + event.faultingOffset + L" pid=" + event.processId +
               L" ad=" + event.eventName);
-  return 0;
+  return kExitSuccess;
 }
 
 int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings) {
   const CrashJobOptions job =
       MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl, options.gameExe, LauncherExePath());
   WriteStdout(CrashSummaryLine(RunCrashJob(job, nullptr)));
-  return 0;
+  return kExitSuccess;
 }
 
 std::wstring CrashSummaryLine(const CrashJobResult& r) {

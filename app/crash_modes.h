@@ -13,7 +13,7 @@
 namespace dl {
 
 // One event-log lookup: "OLAY no=… " or "OLAY yok" on standard output.
-// Exit code 0 when an event was found, 1 when not.
+// Exit code kExitSuccess when an event was found, kExitError when not.
 int RunEventProbe(const CommandLineOptions& options);
 
 // The probe's time window (FILETIME): from `minutes` before `now` (at most
@@ -22,7 +22,7 @@ int RunEventProbe(const CommandLineOptions& options);
 bool EventProbeWindow(uint64_t now, int32_t minutes, uint64_t& start, uint64_t& end);
 
 // The crash job for the game run before this one; its summary line on
-// standard output. Always exit code 0.
+// standard output. Always exit code kExitSuccess.
 int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings);
 
 // "HATA_OZET cokme=… dosya=<report file name or ->".

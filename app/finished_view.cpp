@@ -1,5 +1,6 @@
 #include "app/finished_view.h"
 
+#include "app/exit_code.h"
 #include "app/silent_summary.h"
 
 namespace dl {
@@ -14,10 +15,10 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
       view.startEnabled = true;
       view.progress = 1.0;
       view.detail = L"Oyun hazır.";
-      view.exitCode = 0;
+      view.exitCode = kExitSuccess;
       break;
     case SyncOutcome::Offline:
-      view.exitCode = 2;
+      view.exitCode = kExitOffline;
       if (MayStartGame(result, allowOfflineStart)) {
         view.state = WindowState::Ready;
         view.startEnabled = true;
@@ -39,11 +40,11 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
       break;
     case SyncOutcome::GameOpen:
       view.detail = L"Launcher oyunu kapatmaz; oyunu siz kapatın.";
-      view.exitCode = 6;
+      view.exitCode = kExitGameOpen;
       break;
     default:
       if (!result.hasFirstInUse) view.detail = L"YENİDEN DENE ya da ONAR ile tekrar deneyin.";
-      view.exitCode = 1;
+      view.exitCode = kExitError;
       break;
   }
   return view;

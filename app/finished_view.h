@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/exit_code.h"
 #include "ui/view_state.h"
 #include "update/sync_types.h"
 
@@ -17,7 +18,7 @@ struct FinishedView {
   double progress = 0;  // 1 when the game may be started, else left as it was (< 0)
   std::wstring status;
   std::wstring detail;
-  int32_t exitCode = 1;
+  int32_t exitCode = kExitError;
 };
 
 // Ok: ready. Offline: ready when every file matches the last verified list and

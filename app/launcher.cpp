@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/crash_modes.h"
+#include "app/exit_code.h"
 #include "app/hand_off.h"
 #include "app/relaunch.h"
 #include "app/settings.h"
@@ -15,10 +16,6 @@
 namespace dl {
 namespace {
 
-constexpr int kExitError = 1;
-constexpr int kExitRootUnavailable = 4;
-constexpr int kExitOtherLauncher = 5;
-
 bool EnsureRoot(const std::wstring& root) {
   if (StatFile(root).isDirectory) return true;
   return CreateDirectories(root) && StatFile(root).isDirectory;
@@ -29,14 +26,14 @@ int RunPreviewMode(const CommandLineOptions& options, const LauncherSettings& se
   const bool written = RenderPreview(settings.themePath, settings.root, options.previewState, options.previewHover,
                                      FullPath(options.previewOutput), error);
   if (!error.empty()) WriteStderr(error);
-  return written ? 0 : kExitError;
+  return written ? kExitSuccess : kExitError;
 }
 
 int RunInstallationMode(const CommandLineOptions& options, const LauncherSettings& settings) {
   DeleteLeftover(options.updated);
   if (!EnsureRoot(settings.root)) {
     if (options.silent) WriteStderr(L"HATA: kök klasör yok ve oluşturulamadı: " + settings.root);
-    return kExitRootUnavailable;
+    return kExitStartFailed;
   }
   NamedLock instanceLock = AcquireInstanceMutex(settings.root);
   if (!instanceLock.held()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_code.h"
 #include "app/settings.h"
 #include "base/launcher_log.h"
 #include "base/named_lock.h"
@@ -111,7 +112,7 @@ class LauncherWindow {
   uint64_t speedBytes_ = 0;
   uint64_t speedTick_ = 0;
   double speed_ = 0;
-  int exitCode_ = 0;
+  int exitCode_ = kExitSuccess;
   std::thread newsThread_;
   std::mutex newsLock_;
   std::vector<NewsItem> pendingNews_;

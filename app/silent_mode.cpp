@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/crash_modes.h"
+#include "app/exit_code.h"
 #include "app/progress_printer.h"
 #include "app/relaunch.h"
 #include "app/silent_summary.h"
@@ -34,7 +35,7 @@ bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& se
   }
   std::wstring error;
   StartedGame started;
-  if (!LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr)) {
+  if (LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr) != GameLaunchKind::Started) {
     log.Write(L"HATA: " + error);
     return false;
   }
@@ -81,9 +82,9 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
     log.Write(L"Yeni launcher başlatılıyor…");
     log.Close();
     instanceLock.Release();
-    uint32_t childExit = 1;
+    uint32_t childExit = kExitError;
     if (Relaunch(options, true, childExit, L"")) return static_cast<int>(childExit);
-    return 1;
+    return kExitError;
   }
 
   int exitCode = ExitCodeFor(result.outcome);
@@ -95,7 +96,7 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
     if (!MayStartGame(result, settings.allowOfflineStart))
       log.Write(L"Oyun başlatılmadı (eşleme başarısız).");
     else if (!StartAndWatch(options, settings, result, log))
-      exitCode = 1;
+      exitCode = kExitError;
   }
   log.Close();
   return exitCode;

@@ -1,5 +1,6 @@
 #include "app/silent_summary.h"
 
+#include "app/exit_code.h"
 #include "base/format.h"
 
 namespace dl {
@@ -18,14 +19,14 @@ const wchar_t* OutcomeWord(SyncOutcome outcome) {
 
 int ExitCodeFor(SyncOutcome outcome) {
   switch (outcome) {
-    case SyncOutcome::Ok: return 0;
-    case SyncOutcome::Offline: return 2;
-    case SyncOutcome::Cancelled: return 3;
-    case SyncOutcome::GameOpen: return 6;
+    case SyncOutcome::Ok: return kExitSuccess;
+    case SyncOutcome::Offline: return kExitOffline;
+    case SyncOutcome::Cancelled: return kExitCancelled;
+    case SyncOutcome::GameOpen: return kExitGameOpen;
     case SyncOutcome::Error:
-    case SyncOutcome::Restart: return 1;
+    case SyncOutcome::Restart: return kExitError;
   }
-  return 1;
+  return kExitError;
 }
 
 std::wstring SummaryLine(const SyncResult& r) {

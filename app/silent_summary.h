@@ -11,8 +11,8 @@ namespace dl {
 // "Tamam", "Cevrimdisi", "Hata", "Iptal", "YenidenBaslat" or "OyunAcik".
 const wchar_t* OutcomeWord(SyncOutcome outcome);
 
-// 0 Ok, 2 Offline, 1 Error, 3 Cancelled, 6 GameOpen; 1 for Restart until the
-// relaunched launcher's own code replaces it.
+// The exit code (app/exit_code.h) for an outcome; kExitError for Restart until
+// the relaunched launcher's own code replaces it.
 int ExitCodeFor(SyncOutcome outcome);
 
 // "OZET sonuc=… dosya=… … arsive_tasinan_kalan=…", ending with the last number.

@@ -18,7 +18,7 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.log = &log;
   sync.trustedKeys = TrustedKeyTable();
   sync.trustedKeyCount = TrustedKeyCount();
-  sync.signaturePolicy = 2;
+  sync.signaturePolicy = SignaturePolicy::Required;
   return sync;
 }
 

@@ -2,12 +2,12 @@
 // ending the process outright when a run does not stop in time.
 #include <windows.h>
 
+#include "app/exit_code.h"
 #include "app/launcher_window_win.h"
 
 namespace dl {
 namespace {
 
-constexpr int kExitAbandoned = 3;
 constexpr int kStopWaitMs = 100;
 
 }  // namespace
@@ -42,8 +42,8 @@ int LauncherWindow::Shutdown() {
                            L"açılışta yeniden iner).");
   log_.Close();
   instanceLock_.Release();
-  TerminateProcess(GetCurrentProcess(), syncStopped ? static_cast<UINT>(exitCode_) : kExitAbandoned);
-  return kExitAbandoned;
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(syncStopped ? exitCode_ : kExitCancelled));
+  return kExitCancelled;
 }
 
 }  // namespace dl

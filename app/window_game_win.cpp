@@ -33,11 +33,12 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
   }
   std::wstring error;
   StartedGame started;
-  if (!LaunchGame(settings_.root, launch, error, &started)) {
+  const GameLaunchKind kind = LaunchGame(settings_.root, launch, error, &started);
+  if (kind != GameLaunchKind::Started) {
     view_.status = error;
     log_.Write(L"HATA: " + error);
     PresentWindow();
-    if (error == BlockedGameMessage(launch.launchExe)) Warn(error);
+    if (kind == GameLaunchKind::Blocked) Warn(error);
     return;
   }
   log_.Write(L"Oyun başlatıldı: " + ToUtf16(launch.launchExe));

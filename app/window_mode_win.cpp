@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/launcher_window_names_win.h"
+#include "app/exit_code.h"
 #include "app/launcher_window_win.h"
 #include "app/single_instance.h"
 #include "base/files.h"
@@ -19,7 +20,6 @@ namespace dl {
 namespace {
 
 constexpr UINT kProgressPeriodMs = 50;
-constexpr int kExitNoWindow = 4;
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -66,7 +66,7 @@ int LauncherWindow::Run() {
   if (!CreateLauncherWindow()) {
     log_.Write(FormatText(L"HATA: pencere açılamadı (hata %lu).", GetLastError()));
     log_.Close();
-    return kExitNoWindow;
+    return kExitStartFailed;
   }
   optionIniExisted_ = StatFile(OptionIniPath(settings_.root)).exists;
   if (testScreen()) {
@@ -172,8 +172,8 @@ void LauncherWindow::ReloadTheme() {
 
 int RunWindow(const CommandLineOptions& options, const LauncherSettings& settings, NamedLock& instanceLock) {
   const GdiplusSession gdiplus;
-  if (!gdiplus.ok()) return kExitNoWindow;
-  int exitCode = kExitNoWindow;
+  if (!gdiplus.ok()) return kExitStartFailed;
+  int exitCode = kExitStartFailed;
   {
     LauncherWindow controller(options, settings, instanceLock);
     exitCode = controller.Run();

@@ -30,11 +30,11 @@ bool IsMissingOrBlocked(const std::wstring& path) {
   return !ProbeOpenForRead(path, &code) && IsBlockCode(code);
 }
 
-bool LaunchGame(const std::wstring& root, const LaunchDescription& launch, std::wstring& error,
-                StartedGame* started) {
+GameLaunchKind LaunchGame(const std::wstring& root, const LaunchDescription& launch, std::wstring& error,
+                          StartedGame* started) {
   if (launch.launchExe.empty()) {
     error = L"manifestte başlatılacak oyun tanımlı değil";
-    return false;
+    return GameLaunchKind::Failed;
   }
   GameProcessStart start;
   start.exePath = JoinPath(root, launch.launchExe);
@@ -42,22 +42,25 @@ bool LaunchGame(const std::wstring& root, const LaunchDescription& launch, std::
   start.workingDir = launch.launchDir.empty() || launch.launchDir == "." ? root : JoinPath(root, launch.launchDir);
   if (!StatFile(start.exePath).exists || IsMissingOrBlocked(start.exePath)) {
     error = BlockedGameMessage(launch.launchExe);
-    return false;
+    return GameLaunchKind::Blocked;
   }
   GameProcessInfo info;
   uint32_t code = 0;
   bool viaShell = false;
   if (!StartGameProcess(start, info, code, viaShell)) {
-    error = !viaShell && IsBlockCode(code) && code != kErrorPathNotFound ? BlockedGameMessage(launch.launchExe)
-                                                                         : L"oyun başlatılamadı — " + WindowsErrorText(code);
-    return false;
+    if (!viaShell && IsBlockCode(code) && code != kErrorPathNotFound) {
+      error = BlockedGameMessage(launch.launchExe);
+      return GameLaunchKind::Blocked;
+    }
+    error = L"oyun başlatılamadı — " + WindowsErrorText(code);
+    return GameLaunchKind::Failed;
   }
   if (started != nullptr) {
     started->pid = info.pid;
     started->startTime = info.startTime;
     started->exeName = FileNamePart(start.exePath);
   }
-  return true;
+  return GameLaunchKind::Started;
 }
 
 }  // namespace dl

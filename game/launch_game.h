@@ -20,12 +20,16 @@ struct StartedGame {
   std::wstring exeName;    // file name of the executable
 };
 
-// Starts the game from `root`. False with the Turkish reason in `error`; a
-// missing or virus-blocked executable gets the scanner message naming it.
-// `started` (may be null) is filled on success; its pid stays 0 when the shell
-// started the game without giving a process to watch.
-bool LaunchGame(const std::wstring& root, const LaunchDescription& launch, std::wstring& error,
-                StartedGame* started);
+// How a start ended. Blocked: the executable is missing or a virus scanner
+// keeps it from being opened.
+enum class GameLaunchKind { Started, Blocked, Failed };
+
+// Starts the game from `root`. Any kind but Started comes with the Turkish
+// reason in `error`; Blocked with BlockedGameMessage. `started` (may be null)
+// is filled on success; its pid stays 0 when the shell started the game
+// without giving a process to watch.
+GameLaunchKind LaunchGame(const std::wstring& root, const LaunchDescription& launch, std::wstring& error,
+                          StartedGame* started);
 
 // Whether opening the file for reading fails as for a missing file or one a
 // virus scanner blocked (2, 3, 225, 226). Other failures count as present.

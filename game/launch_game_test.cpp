@@ -38,7 +38,7 @@ class LaunchGameTest : public testing::Test {
   std::vector<std::string> LaunchAndWait(const LaunchDescription& launch, const std::string& argsFileFolder) {
     std::wstring error;
     StartedGame started;
-    EXPECT_TRUE(LaunchGame(root_.path(), launch, error, &started)) << ToUtf8(error);
+    EXPECT_EQ(LaunchGame(root_.path(), launch, error, &started), GameLaunchKind::Started) << ToUtf8(error);
     EXPECT_NE(started.pid, 0u);
     EXPECT_EQ(started.exeName, ProgramFileName("Oyun"));
     GameExit exit;
@@ -70,18 +70,19 @@ TEST_F(LaunchGameTest, FailuresSayWhatIsWrong) {
   struct Row {
     const char* name;
     LaunchDescription launch;
+    GameLaunchKind kind;
     std::string error;
   };
   const std::vector<Row> rows = {
-      {"no game", {"", "", "."}, "manifestte başlatılacak oyun tanımlı değil"},
-      {"missing", {"yok/Kayip.exe", "", "."},
+      {"no game", {"", "", "."}, GameLaunchKind::Failed, "manifestte başlatılacak oyun tanımlı değil"},
+      {"missing", {"yok/Kayip.exe", "", "."}, GameLaunchKind::Blocked,
        "Oyun dosyası (Kayip.exe) Windows Defender tarafından engellendi. Defender'da izin verin ya da yeniden "
        "deneyin."},
-      {"no working folder", {Exe(), "", "olmayan"}, "oyun başlatılamadı — "},
+      {"no working folder", {Exe(), "", "olmayan"}, GameLaunchKind::Failed, "oyun başlatılamadı — "},
   };
   for (const Row& row : rows) {
     std::wstring error;
-    EXPECT_FALSE(LaunchGame(root_.path(), row.launch, error, nullptr)) << row.name;
+    EXPECT_EQ(LaunchGame(root_.path(), row.launch, error, nullptr), row.kind) << row.name;
     EXPECT_TRUE(StartsWith(ToUtf8(error), row.error)) << row.name << ": " << ToUtf8(error);
   }
 }

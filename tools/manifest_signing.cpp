@@ -39,7 +39,8 @@ bool SignManifestBytes(std::string_view manifest, const SigningKey& key, std::st
   TrustedKey row{"imzalayan", {}};
   std::memcpy(row.publicKey, key.publicKey.data(), 32);
   std::string verifyError;
-  if (VerifyManifestSignature(manifest, line, &row, 1, nullptr, nullptr, &verifyError) != kSignatureValid) {
+  if (VerifyManifestSignature(manifest, line, &row, 1, nullptr, nullptr, &verifyError) !=
+      SignatureVerdict::Valid) {
     error = "imza launcher denetiminden geçmedi: " + verifyError;
     return false;
   }

@@ -108,7 +108,8 @@ TEST_F(ReleaseBuilderTest, ASignedReleaseIsAcceptedByTheLaunchersOwnChecks) {
   TrustedKey row{"test", {}};
   std::memcpy(row.publicKey, key.publicKey.data(), 32);
   std::string keyId;
-  EXPECT_EQ(VerifyManifestSignature(bytes, signature, &row, 1, &keyId, nullptr, &error), kSignatureValid) << error;
+  EXPECT_EQ(VerifyManifestSignature(bytes, signature, &row, 1, &keyId, nullptr, &error), SignatureVerdict::Valid)
+      << error;
   EXPECT_EQ(keyId, KeyIdHex(key.publicKey));
 }
 

@@ -101,9 +101,9 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<ui
     TrustedKey row{"doğrulama anahtarı", {}};
     std::memcpy(row.publicKey, publicKey.data(), 32);
     std::string error;
-    const int result =
+    const SignatureVerdict verdict =
         VerifyManifestSignature(manifestBytes, signature, &row, 1, &check.keyId, nullptr, &error);
-    check.signatureValid = result == kSignatureValid;
+    check.signatureValid = verdict == SignatureVerdict::Valid;
     if (!check.signatureValid)
       check.problems.push_back("imza: " + error + (check.keyId.empty() ? "" : " [imzadaki anahtar " + check.keyId + "]"));
   }

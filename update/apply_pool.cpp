@@ -24,10 +24,6 @@ constexpr int32_t kMaxDownloadThreads = 16;
 constexpr size_t kFlushEachMaxFiles = 64;
 constexpr uint64_t kFlushEachMaxBytes = 64ull * 1024 * 1024;
 
-bool StartsWithText(const std::wstring& text, const std::wstring& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool IsLaunchExe(const ApplyJob& job, const ManifestFile& file) {
   return !job.manifest.launchExe.empty() && PathKey(job.manifest.launchExe) == PathKey(file.path);
 }
@@ -36,11 +32,16 @@ void Log(const ApplyJob& job, const std::wstring& text) {
   if (job.options.log != nullptr) job.options.log->Write(text);
 }
 
-bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& error) {
-  uint32_t code = 0;
+bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& error, uint32_t& code) {
   if (!job.flushEachFile || FlushFileData(path, &code)) return true;
   error = L"dosya diske yazdırılamadı — " + WindowsErrorText(code);
   return false;
+}
+
+// A step before the replacement that failed with a system code: the virus
+// scanner's codes make the file blocked.
+ReplaceKind FailureKind(uint32_t code) {
+  return IsScannerBlockCode(code) ? ReplaceKind::Blocked : ReplaceKind::Failed;
 }
 
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
@@ -57,17 +58,19 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
     uint32_t code = 0;
     if (!EnsureParentDirectory(finalPath, &code)) {
       outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
+      outcome.kind = FailureKind(code);
       return outcome;
     }
     job.readyFolders.Add(folder);
   }
   const std::wstring tempPath = JoinPath(job.options.root, job.tempNames.For(file.path));
   uint64_t bytes = 0;
-  outcome.ok = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options,
-                             outcome.error, bytes) &&
-               FlushIfAsked(job, tempPath, outcome.error) &&
-               ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside);
-  if (outcome.ok) {
+  uint32_t code = 0;
+  const bool fetched = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel,
+                                     job.options.log, outcome.error, bytes, &code) &&
+                       FlushIfAsked(job, tempPath, outcome.error, code);
+  outcome.kind = fetched ? ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside) : FailureKind(code);
+  if (outcome.kind == ReplaceKind::Done) {
     outcome.bytes = bytes;
     // The next scan may trust the file by its size and time instead of hashing it.
     const FileStat stat = StatFile(finalPath);
@@ -97,16 +100,11 @@ bool FlushEachDownload(size_t files, uint64_t bytes) {
   return files <= kFlushEachMaxFiles && bytes <= kFlushEachMaxBytes;
 }
 
-bool LooksLikeScannerBlock(const std::wstring& error) {
-  return StartsWithText(error, L"ENGEL") || error.find(L"virüs") != std::wstring::npos ||
-         error.find(L"virus") != std::wstring::npos || error.find(L"Virus") != std::wstring::npos;
-}
-
 void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutcome& outcome) {
   std::lock_guard<std::mutex> hold(job.resultLock);
   SyncResult& result = job.result;
   const std::wstring path = ToUtf16(file.path);
-  if (outcome.ok) {
+  if (outcome.kind == ReplaceKind::Done) {
     ++result.downloadedCount;
     result.downloadedBytes += outcome.bytes;
     if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
@@ -121,7 +119,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
   }
   // A failure caused by the cancellation is no failure of the file.
   if (job.cancel.load()) return;
-  if (StartsWithText(outcome.error, L"KULLANIMDA")) {
+  if (outcome.kind == ReplaceKind::InUse) {
     result.inUseKept.push_back(file.path);
     if (!result.hasFirstInUse) {
       result.hasFirstInUse = true;
@@ -134,7 +132,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
   ++result.failedCount;
   result.failedPaths.push_back(file.path);
   Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()));
-  if (IsLaunchExe(job, file) && LooksLikeScannerBlock(outcome.error)) job.launchExeBlocked = true;
+  if (IsLaunchExe(job, file) && outcome.kind == ReplaceKind::Blocked) job.launchExeBlocked = true;
 }
 
 void ApplyWorker(ApplyJob& job) {

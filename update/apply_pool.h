@@ -12,6 +12,7 @@
 
 #include "update/manifest.h"
 #include "update/ready_folders.h"
+#include "update/replace_file.h"
 #include "update/sync_types.h"
 #include "update/temp_names.h"
 
@@ -77,19 +78,17 @@ int32_t DownloadThreadCount(int32_t requested, size_t files);
 // flush per file of a large list costs more than hashing it once later).
 bool FlushEachDownload(size_t files, uint64_t bytes);
 
-// How one taken file ended, as the worker records it.
+// How one taken file ended, as the worker records it. Blocked is also a
+// download or folder that a virus scanner refused.
 struct ApplyOutcome {
-  bool ok = false;
-  uint64_t bytes = 0;        // received, when ok
-  bool stated = false;       // when ok: the installed file's size and time below
+  ReplaceKind kind = ReplaceKind::Failed;
+  uint64_t bytes = 0;        // received, when Done
+  bool stated = false;       // when Done: the installed file's size and time below
   int64_t size = 0;
   int64_t lastWrite = 0;
-  std::wstring error;        // the reason, when not ok
+  std::wstring error;        // the reason (for the log), when not Done
   std::wstring movedAside;   // the old file's new name, when it was held open
 };
-
-// True when a failure text reads like a virus scanner's block.
-bool LooksLikeScannerBlock(const std::wstring& error);
 
 // Records one file's outcome in the job's result under its lock, with its log
 // line, and a stated installed file in `fresh`. Failures while the run is

@@ -214,8 +214,9 @@ class RecordApplyOutcomeTest : public DownloadTest {
     manifest_.launchExe = "Bin/Oyun.exe";
   }
   ApplyJob Job() { return ApplyJob(cancel_, manifest_, options_, client_, "", progress_, cache_, result_); }
-  static ApplyOutcome Failure(const std::wstring& error) {
+  static ApplyOutcome Failure(ReplaceKind kind, const std::wstring& error) {
     ApplyOutcome outcome;
+    outcome.kind = kind;
     outcome.error = error;
     return outcome;
   }
@@ -226,23 +227,27 @@ class RecordApplyOutcomeTest : public DownloadTest {
   SyncResult result_;
 };
 
-// Only the launch executable, and only a failure that reads like the virus
-// scanner's, marks the game blocked; the path comparison ignores case.
+// Only the launch executable, and only a failure of the scanner's kind, marks
+// the game blocked; the words of the message do not count; the path comparison
+// ignores case.
 TEST_F(RecordApplyOutcomeTest, MarksTheLaunchExecutableBlockedOnlyForAScannerFailure) {
   struct Row {
     const char* path;
+    ReplaceKind kind;
     const wchar_t* error;
     bool blocked;
   };
   const Row rows[] = {
-      {"bin/OYUN.exe", L"ENGEL — Dosya virüs içeriyor (kod 225)", true},
-      {"Bin/Oyun.exe", L"dosya yerine konamadı — Operation did not complete because the file contains a virus", true},
-      {"Bin/Oyun.exe", L"Virus scanner", true},
-      {"Bin/Oyun.exe", L"diske yazılamadı: virüs bulundu (kod 225)", true},
-      {"Bin/Oyun.exe", L"sunucu 404 döndü (dosya sunucuda yok)", false},
-      {"Bin/Oyun.exe", L"bir ENGEL var", false},
-      {"Bin/Diger.exe", L"ENGEL — Dosya virüs içeriyor (kod 225)", false},
-      {"Bin/Diger.exe", L"virus", false},
+      {"bin/OYUN.exe", ReplaceKind::Blocked, L"ENGEL — Dosya virüs içeriyor (kod 225)", true},
+      {"Bin/Oyun.exe", ReplaceKind::Blocked, L"geçici dosya yazılamadı: virüs bulundu (kod 225)", true},
+      {"Bin/Oyun.exe", ReplaceKind::Blocked, L"", true},
+      {"Bin/Oyun.exe", ReplaceKind::Failed, L"dosya yerine konamadı — the file contains a virus", false},
+      {"Bin/Oyun.exe", ReplaceKind::Failed, L"ENGEL — Virus scanner", false},
+      {"Bin/Oyun.exe", ReplaceKind::Failed, L"sunucu 404 döndü (dosya sunucuda yok)", false},
+      {"Bin/Oyun.exe", ReplaceKind::Failed, L"bir ENGEL var", false},
+      {"Bin/Oyun.exe", ReplaceKind::Failed, L"KULLANIMDA — yazı türü belirlemez", false},
+      {"Bin/Diger.exe", ReplaceKind::Blocked, L"ENGEL — Dosya virüs içeriyor (kod 225)", false},
+      {"Bin/Diger.exe", ReplaceKind::Failed, L"virus", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.path) + " " + ToUtf8(row.error));
@@ -250,7 +255,7 @@ TEST_F(RecordApplyOutcomeTest, MarksTheLaunchExecutableBlockedOnlyForAScannerFai
     ApplyJob job = Job();
     ManifestFile file;
     file.path = row.path;
-    RecordApplyOutcome(job, file, Failure(row.error));
+    RecordApplyOutcome(job, file, Failure(row.kind, row.error));
     EXPECT_EQ(job.launchExeBlocked, row.blocked);
     EXPECT_EQ(result_.failedCount, 1);
     EXPECT_EQ(result_.failedPaths, std::vector<std::string>{row.path});
@@ -265,10 +270,10 @@ TEST_F(RecordApplyOutcomeTest, KeepsInUseFilesApartAndRecordsMovedAsideCopies) {
   b.path = "Veri/b.pak";
   c.path = "Bin/Oyun.exe";
   const std::wstring held = L"KULLANIMDA — " + WindowsErrorText(kErrorSharingViolation);
-  RecordApplyOutcome(job, a, Failure(held));
-  RecordApplyOutcome(job, b, Failure(held));
+  RecordApplyOutcome(job, a, Failure(ReplaceKind::InUse, held));
+  RecordApplyOutcome(job, b, Failure(ReplaceKind::InUse, held));
   ApplyOutcome moved;
-  moved.ok = true;
+  moved.kind = ReplaceKind::Done;
   moved.bytes = 2048;
   moved.movedAside = JoinPath(root_.path(), "Bin/Oyun.exe.123456.old");
   RecordApplyOutcome(job, c, moved);
@@ -296,8 +301,8 @@ TEST_F(RecordApplyOutcomeTest, FailuresOfACancelledRunAreNotRecorded) {
   ApplyJob job = Job();
   ManifestFile file;
   file.path = "Bin/Oyun.exe";
-  RecordApplyOutcome(job, file, Failure(L"ENGEL — virus"));
-  RecordApplyOutcome(job, file, Failure(L"KULLANIMDA — held"));
+  RecordApplyOutcome(job, file, Failure(ReplaceKind::Blocked, L"ENGEL — virus"));
+  RecordApplyOutcome(job, file, Failure(ReplaceKind::InUse, L"KULLANIMDA — held"));
   EXPECT_EQ(result_.failedCount, 0);
   EXPECT_TRUE(result_.inUseKept.empty());
   EXPECT_FALSE(job.launchExeBlocked);

@@ -1,44 +1,41 @@
 #include "update/check_signature.h"
 
 #include "base/unicode.h"
-#include "net/http_client.h"
 #include "update/signature.h"
 
 namespace dl {
 
-int CheckManifestSignature(HttpClient& client, const SyncOptions& options, const std::string& manifest,
-                           bool required, const std::atomic<bool>* cancel, std::string& signatureText,
-                           std::wstring& status) {
-  signatureText.clear();
-  const HttpResult fetched =
-      client.GetToMemory(SignatureUrl(options.manifestUrl), signatureText, kMaxSignatureFileSize, cancel);
-  if (fetched.cancelled) return kSignatureCheckCancelled;
-
-  if (fetched.ok) {
-    std::string keyId, keyName, error;
-    const int verdict = VerifyManifestSignature(manifest, signatureText, options.trustedKeys,
-                                                options.trustedKeyCount, &keyId, &keyName, &error);
-    if (verdict == kSignatureValid) {
-      status = L"geçerli (" + ToUtf16(keyName) + L", " + ToUtf16(keyId) + L")";
-      return kSignatureCheckVerified;
+SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched,
+                                          bool required, const TrustedKey* keys, int32_t keyCount) {
+  SignatureJudgement judged;
+  switch (fetched.outcome) {
+    case SignatureFetch::Found: {
+      std::string keyId, keyName, error;
+      if (VerifyManifestSignature(manifest, fetched.text, keys, keyCount, &keyId, &keyName, &error) ==
+          SignatureVerdict::Valid) {
+        judged.check = SignatureCheck::Verified;
+        judged.status = L"geçerli (" + ToUtf16(keyName) + L", " + ToUtf16(keyId) + L")";
+        return judged;
+      }
+      judged.status = L"TUTMADI: " + ToUtf16(error);
+      if (!keyId.empty()) judged.status += L" [imzadaki anahtar " + ToUtf16(keyId) + L"]";
+      return judged;
     }
-    status = L"TUTMADI: " + ToUtf16(error);
-    if (!keyId.empty()) status += L" [imzadaki anahtar " + ToUtf16(keyId) + L"]";
-    return kSignatureCheckFailed;
-  }
-
-  if (fetched.notFound) {
-    if (!required) {
-      status = L"imzasız (geçiş dönemi: manifest.json.sig yok)";
-      return kSignatureCheckUnsignedAccepted;
-    }
-    status = L"imza dosyası (manifest.json.sig) sunucuda yok";
-    return kSignatureCheckFailed;
+    case SignatureFetch::NotFound:
+      if (!required) {
+        judged.check = SignatureCheck::UnsignedAccepted;
+        judged.status = L"imzasız (geçiş dönemi: manifest.json.sig yok)";
+        return judged;
+      }
+      judged.status = L"imza dosyası (manifest.json.sig) sunucuda yok";
+      return judged;
+    case SignatureFetch::Failed:
+      break;
   }
   // A signature file that cannot be fetched is not a missing one: treating a
   // network fault as "unsigned" would let anyone on the way strip signatures.
-  status = L"imza dosyası alınamadı: " + fetched.message;
-  return kSignatureCheckFailed;
+  judged.status = L"imza dosyası alınamadı: " + fetched.error;
+  return judged;
 }
 
 }  // namespace dl

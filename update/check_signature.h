@@ -1,29 +1,39 @@
-// Fetching manifest.json.sig next to the manifest and judging the manifest by
-// it. Runs on the sync thread; reads the key table of the options.
+// Judging a manifest by its signature file: what fetching manifest.json.sig
+// brought decides, with the trusted keys, whether the manifest is accepted.
+// Pure; the sync run does the fetching (update/fetch_signature.h).
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "update/sync_types.h"
+#include "update/trusted_key.h"
 
 namespace dl {
 
-class HttpClient;
+// How fetching the signature file ended: the whole file arrived, the server
+// answered 404 or 410, or anything else went wrong.
+enum class SignatureFetch { Found, NotFound, Failed };
 
-// Results of CheckManifestSignature.
-inline constexpr int kSignatureCheckVerified = 0;
-inline constexpr int kSignatureCheckUnsignedAccepted = 1;
-inline constexpr int kSignatureCheckFailed = 2;
-inline constexpr int kSignatureCheckCancelled = 3;
+struct FetchedSignature {
+  SignatureFetch outcome = SignatureFetch::Failed;
+  std::string text;    // the signature file as served, when Found
+  std::wstring error;  // the Turkish reason, when Failed
+};
 
-// Fetches SignatureUrl(options.manifestUrl) (at most 4096 bytes) and verifies
-// `manifest` with it against options.trustedKeys. A 404/410 is accepted as
-// unsigned (1) only when `required` is false; any other fetch failure fails (2),
-// never "unsigned". `signatureText` receives the fetched text (cleared first);
-// `status` the Turkish status text, left alone for 3 (cancelled).
-int CheckManifestSignature(HttpClient& client, const SyncOptions& options, const std::string& manifest,
-                           bool required, const std::atomic<bool>* cancel, std::string& signatureText,
-                           std::wstring& status);
+// What the judgement decided about a manifest.
+enum class SignatureCheck { Verified, UnsignedAccepted, Failed };
+
+struct SignatureJudgement {
+  SignatureCheck check = SignatureCheck::Failed;
+  std::wstring status;  // the Turkish status text
+};
+
+// Verifies `manifest` (the fetched bytes) with a Found signature file against
+// the first `keyCount` rows of `keys`. A missing file (NotFound) is accepted as
+// unsigned only when `required` is false; a Failed fetch fails whatever it
+// brought, never "unsigned".
+SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched,
+                                          bool required, const TrustedKey* keys, int32_t keyCount);
 
 }  // namespace dl

@@ -48,9 +48,8 @@ std::string ContentFileUrl(const std::string& baseUrl, const ManifestFile& file)
 }
 
 bool FetchVerified(HttpClient& client, const std::string& baseUrl, const ManifestFile& file,
-                   const std::wstring& tempPath, SyncProgress& progress,
-                   const std::atomic<bool>& cancel, const SyncOptions& options,
-                   std::wstring& error, uint64_t& bytes) {
+                   const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
+                   LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode) {
   const std::string url = ContentFileUrl(baseUrl, file);
   const uint64_t expected = static_cast<uint64_t>(file.size);
   int attempt = 1;
@@ -58,6 +57,7 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
   for (;;) {
     if (cancel.load()) {
       error = L"iptal edildi";
+      if (errorCode != nullptr) *errorCode = 0;
       return false;
     }
     Sha256 hasher;
@@ -89,8 +89,9 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     progress.downloadBytesDone.fetch_sub(received);
     DeleteFileAt(tempPath);
     error = reason;
-    if (options.log != nullptr) {
-      options.log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s", attempt, kAttempts,
+    if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;
+    if (log != nullptr) {
+      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s", attempt, kAttempts,
                                     ToUtf16(file.path).c_str(), reason.c_str()));
     }
     if (result.cancelled || result.notFound) return false;

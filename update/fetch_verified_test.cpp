@@ -61,13 +61,14 @@ class FetchVerifiedTest : public DownloadTest {
   }
 
   bool Fetch(const std::string& baseUrl, const ManifestFile& file) {
-    return FetchVerified(client_, baseUrl, file, Part(file), progress_, cancel_, options_, error_, bytes_);
+    return FetchVerified(client_, baseUrl, file, Part(file), progress_, cancel_, options_.log, error_, bytes_, &code_);
   }
   std::wstring Part(const ManifestFile& file) const { return root_.Join(file.path + ".part"); }
 
   HttpClient client_{kPatient, kPatient};
   std::wstring error_;
   uint64_t bytes_ = kUntouched;
+  uint32_t code_ = kUntouched;
 };
 
 TEST_F(FetchVerifiedTest, StreamsTheFileIntoThePartFileAndCountsItsBytes) {
@@ -134,6 +135,8 @@ TEST_F(FetchVerifiedTest, FailedAttemptsAreRetriedLoggedAndLeaveNothingBehind) {
       EXPECT_EQ(error_, row.message) << ToUtf8(error_);
     }
     EXPECT_EQ(Requests(file, row.items), row.attempts);
+    // Only a system call's failure has a code; the server's answers have none.
+    if (!row.prefixOnly) EXPECT_EQ(code_, 0u);
     EXPECT_EQ(bytes_, kUntouched);
     EXPECT_EQ(progress_.downloadBytesDone.load(), kEarlierBytes);
     EXPECT_TRUE(ListFolder(root_.path()).empty());
@@ -149,6 +152,18 @@ TEST_F(FetchVerifiedTest, FailedAttemptsAreRetriedLoggedAndLeaveNothingBehind) {
     }
     EXPECT_EQ(logged, expected);
   }
+}
+
+// The caller tells a virus scanner's refusal from other failures by this code.
+TEST_F(FetchVerifiedTest, APartFileThatCannotBeWrittenReportsTheSystemCodeOfItsReason) {
+  const ManifestFile file = EntryFor("Yok/a.bin", FaultServerPattern(1000));  // no folder "Yok"
+  EXPECT_FALSE(Fetch(BaseUrl("gen=1000"), file));
+  ASSERT_NE(code_, 0u) << ToUtf8(error_);
+  ASSERT_NE(code_, kUntouched);
+  const std::wstring suffix = FormatText(L" (kod %lu)", static_cast<unsigned long>(code_));
+  ASSERT_GT(error_.size(), suffix.size());
+  EXPECT_EQ(error_.substr(error_.size() - suffix.size()), suffix) << ToUtf8(error_);
+  EXPECT_EQ(bytes_, kUntouched);
 }
 
 TEST_F(FetchVerifiedTest, ASecondAttemptThatVerifiesSucceedsWithTheCounterCountingItOnce) {
@@ -170,6 +185,7 @@ TEST_F(FetchVerifiedTest, ASetCancelFlagAsksNothing) {
   cancel_ = true;
   EXPECT_FALSE(Fetch(BaseUrl("gen=1000"), file));
   EXPECT_EQ(error_, L"iptal edildi");
+  EXPECT_EQ(code_, 0u);
   EXPECT_EQ(Requests(file, "gen=1000"), 0);
   EXPECT_EQ(bytes_, kUntouched);
   EXPECT_TRUE(ListFolder(root_.path()).empty());

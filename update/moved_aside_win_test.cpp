@@ -85,7 +85,7 @@ TEST_F(MovedAsideWinTest, TheExecutableOfARunningClientIsMovedAsideAndDeletedAft
   ASSERT_TRUE(WriteFileAtomic(update, "MZ new", 6));
   std::wstring error;
   std::wstring aside;
-  ASSERT_TRUE(ReplaceFile(update, game, error, &aside)) << ToUtf8(error);
+  ASSERT_EQ(ReplaceFile(update, game, error, &aside), ReplaceKind::Done) << ToUtf8(error);
   ASSERT_FALSE(aside.empty());
   std::string content;
   EXPECT_TRUE(ReadWholeFile(game, content));

@@ -29,7 +29,7 @@ TEST(ReplaceFilePosixTest, AnOpenTargetIsReplacedAtOnce) {
   std::wstring error;
   std::wstring aside;
   std::vector<uint32_t> pauses;
-  EXPECT_TRUE(ReplaceFile(source, target, error, &aside, [&](uint32_t ms) { pauses.push_back(ms); }));
+  EXPECT_EQ(ReplaceFile(source, target, error, &aside, [&](uint32_t ms) { pauses.push_back(ms); }), ReplaceKind::Done);
   EXPECT_TRUE(pauses.empty());
   EXPECT_TRUE(aside.empty());
   std::string content;

@@ -27,7 +27,7 @@ class ReplaceFileTest : public ::testing::Test {
     if (!ReadWholeFile(temp_.Join(name), bytes)) return "<missing>";
     return bytes;
   }
-  bool Replace(const std::wstring& source, const std::wstring& target) {
+  ReplaceKind Replace(const std::wstring& source, const std::wstring& target) {
     return ReplaceFile(source, target, error_, &movedAside_, [this](uint32_t ms) { pauses_.push_back(ms); });
   }
 
@@ -40,7 +40,7 @@ class ReplaceFileTest : public ::testing::Test {
 TEST_F(ReplaceFileTest, PutsTheNewFileInPlaceAtOnce) {
   const std::wstring source = Write("Data.pak.part", "new content");
   const std::wstring target = Write("Data.pak", "old");
-  EXPECT_TRUE(Replace(source, target)) << ToUtf8(error_);
+  EXPECT_EQ(Replace(source, target), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Data.pak"), "new content");
   EXPECT_EQ(ListFolder(temp_.path()), std::vector<std::wstring>{L"Data.pak"});
   EXPECT_TRUE(pauses_.empty());
@@ -49,7 +49,7 @@ TEST_F(ReplaceFileTest, PutsTheNewFileInPlaceAtOnce) {
 
 TEST_F(ReplaceFileTest, CreatesAMissingTarget) {
   const std::wstring source = Write("Yeni.dat.part", "first");
-  EXPECT_TRUE(Replace(source, temp_.Join("Yeni.dat"))) << ToUtf8(error_);
+  EXPECT_EQ(Replace(source, temp_.Join("Yeni.dat")), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Yeni.dat"), "first");
   EXPECT_EQ(ListFolder(temp_.path()), std::vector<std::wstring>{L"Yeni.dat"});
 }
@@ -60,27 +60,29 @@ TEST_F(ReplaceFileTest, ReplacesAReadOnlyTargetWithoutWaiting) {
   const std::wstring source = Write("Game.ini.part", "new");
   const std::wstring target = Write("Game.ini", "old");
   ASSERT_TRUE(MakeReadOnly(target));
-  EXPECT_TRUE(Replace(source, target)) << ToUtf8(error_);
+  EXPECT_EQ(Replace(source, target), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Game.ini"), "new");
   EXPECT_TRUE(pauses_.empty());
   EXPECT_TRUE(movedAside_.empty());
   EXPECT_EQ(ListFolder(temp_.path()), std::vector<std::wstring>{L"Game.ini"});
 }
 
-// Failures that waiting cannot cure come back at once, with the class callers
-// test as the first word, and leave both files as they were.
+// Failures that waiting cannot cure come back at once, with their kind and a
+// reason whose first word names it, and leave both files as they were.
 TEST(ReplaceFileFailureTest, FailuresWithoutWaitingLeaveBothFilesAlone) {
   enum Setup { EmptyFolder, FullFolder, SourceGone, TargetFolderMissing };
   struct Row {
     const char* name;
     Setup setup;
+    ReplaceKind kind;
     std::wstring error;
   };
   const Row rows[] = {
-      {"empty folder of the same name", EmptyFolder, L"aynı adda bir klasör var"},
-      {"folder of the same name with files", FullFolder, L"aynı adda bir klasör var"},
-      {"source taken away (virus scanner)", SourceGone, L"ENGEL — " + WindowsErrorText(kErrorFileNotFound)},
-      {"target folder missing", TargetFolderMissing,
+      {"empty folder of the same name", EmptyFolder, ReplaceKind::Failed, L"aynı adda bir klasör var"},
+      {"folder of the same name with files", FullFolder, ReplaceKind::Failed, L"aynı adda bir klasör var"},
+      {"source taken away (virus scanner)", SourceGone, ReplaceKind::Blocked,
+       L"ENGEL — " + WindowsErrorText(kErrorFileNotFound)},
+      {"target folder missing", TargetFolderMissing, ReplaceKind::Failed,
        L"dosya yerine konamadı — " + WindowsErrorText(kErrorPathNotFound)},
   };
   for (const Row& row : rows) {
@@ -109,7 +111,7 @@ TEST(ReplaceFileFailureTest, FailuresWithoutWaitingLeaveBothFilesAlone) {
     std::wstring error;
     std::wstring aside;
     std::vector<uint32_t> pauses;
-    EXPECT_FALSE(ReplaceFile(source, target, error, &aside, [&](uint32_t ms) { pauses.push_back(ms); }));
+    EXPECT_EQ(ReplaceFile(source, target, error, &aside, [&](uint32_t ms) { pauses.push_back(ms); }), row.kind);
     EXPECT_EQ(error, row.error) << ToUtf8(error);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(aside.empty());
@@ -125,6 +127,15 @@ TEST(ReplaceFileFailureTest, FailuresWithoutWaitingLeaveBothFilesAlone) {
       EXPECT_TRUE(StatFile(target).isDirectory);
     }
   }
+}
+
+TEST(IsScannerBlockCodeTest, OnlyTheScannersTwoCodesCount) {
+  const struct {
+    uint32_t code;
+    bool blocked;
+  } rows[] = {{225, true},  {226, true},  {0, false},   {kErrorFileNotFound, false}, {kErrorPathNotFound, false},
+              {kErrorAccessDenied, false}, {kErrorSharingViolation, false}, {224, false}, {227, false}};
+  for (const auto& row : rows) EXPECT_EQ(IsScannerBlockCode(row.code), row.blocked) << "code " << row.code;
 }
 
 }  // namespace

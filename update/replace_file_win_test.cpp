@@ -63,7 +63,7 @@ class ReplaceFileWinTest : public ::testing::Test {
     ASSERT_TRUE(WriteFileAtomic(target_, "old", 3));
   }
 
-  bool Replace(std::wstring* aside) {
+  ReplaceKind Replace(std::wstring* aside) {
     return ReplaceFile(source_, target_, error_, aside, [this](uint32_t ms) { pauses_.push_back(ms); });
   }
   std::string Read(const std::wstring& path) {
@@ -89,7 +89,7 @@ TEST_F(ReplaceFileWinTest, ATargetHeldWithoutDeleteSharingCannotBeMovedAsideAndS
   Holder holder(target_, kShareReadWrite);
   ASSERT_TRUE(holder.valid());
   std::wstring aside;
-  EXPECT_FALSE(Replace(&aside));
+  EXPECT_EQ(Replace(&aside), ReplaceKind::InUse);
   EXPECT_TRUE(IsInUseText(error_, L"KULLANIMDA — ")) << ToUtf8(error_);
   EXPECT_EQ(pauses_, kFourPauses);
   EXPECT_TRUE(aside.empty());
@@ -103,7 +103,7 @@ TEST_F(ReplaceFileWinTest, ATargetHeldWithDeleteSharingIsMovedAsideAfterFourPaus
   ASSERT_TRUE(holder.valid());
   const uint64_t before = TickCountMs();
   std::wstring aside;
-  EXPECT_TRUE(Replace(&aside)) << ToUtf8(error_);
+  EXPECT_EQ(Replace(&aside), ReplaceKind::Done) << ToUtf8(error_);
   const uint64_t after = TickCountMs();
   EXPECT_EQ(pauses_, kFourPauses);
 
@@ -127,7 +127,7 @@ TEST_F(ReplaceFileWinTest, ATargetHeldWithDeleteSharingIsMovedAsideAfterFourPaus
 TEST_F(ReplaceFileWinTest, WithoutAPlaceForTheMovedAsideNameAHeldTargetStays) {
   Holder holder(target_, kShareAll);
   ASSERT_TRUE(holder.valid());
-  EXPECT_FALSE(Replace(nullptr));
+  EXPECT_EQ(Replace(nullptr), ReplaceKind::InUse);
   EXPECT_TRUE(IsInUseText(error_, L"KULLANIMDA — ")) << ToUtf8(error_);
   EXPECT_EQ(pauses_, kFourPauses);
   ExpectUntouched();
@@ -141,7 +141,7 @@ TEST_F(ReplaceFileWinTest, AMissingTargetWhoseNewFileIsHeldIsAFailureNotInUse) {
   Holder scanner(source_, kShareReadWrite);
   ASSERT_TRUE(scanner.valid());
   std::wstring aside;
-  EXPECT_FALSE(Replace(&aside));
+  EXPECT_EQ(Replace(&aside), ReplaceKind::Failed);
   EXPECT_EQ(error_.rfind(L"KULLANIMDA", 0), std::wstring::npos) << ToUtf8(error_);
   EXPECT_EQ(error_.rfind(L"dosya yerine konamadı", 0), 0u) << ToUtf8(error_);
   EXPECT_EQ(pauses_, kFourPauses);
@@ -158,12 +158,12 @@ TEST_F(ReplaceFileWinTest, WhenTheNewFileCannotFollowTheOldOneIsMovedBack) {
   ASSERT_TRUE(client.valid());
   std::optional<Holder> scanner;
   std::wstring aside;
-  const bool replaced = ReplaceFile(source_, target_, error_, &aside, [&](uint32_t ms) {
+  const ReplaceKind replaced = ReplaceFile(source_, target_, error_, &aside, [&](uint32_t ms) {
     pauses_.push_back(ms);
     if (ms == 1200) scanner.emplace(source_, kShareReadWrite);
   });
   EXPECT_TRUE(scanner && scanner->valid());
-  EXPECT_FALSE(replaced);
+  EXPECT_EQ(replaced, ReplaceKind::InUse);
   EXPECT_TRUE(IsInUseText(error_, L"KULLANIMDA — yeni dosya yerine konamadı: ")) << ToUtf8(error_);
   EXPECT_EQ(pauses_, kFourPauses);
   EXPECT_TRUE(aside.empty());
@@ -179,7 +179,7 @@ TEST_F(ReplaceFileWinTest, AReadOnlyHeldTargetIsClearedWithoutAPauseThenMovedAsi
   Holder holder(target_, kShareAll);
   ASSERT_TRUE(holder.valid());
   std::wstring aside;
-  EXPECT_TRUE(Replace(&aside)) << ToUtf8(error_);
+  EXPECT_EQ(Replace(&aside), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(pauses_, (std::vector<uint32_t>{600, 900, 1200}));
   EXPECT_EQ(Read(target_), "new");
   EXPECT_EQ(Read(aside), "old");
@@ -193,11 +193,11 @@ TEST_F(ReplaceFileWinTest, AReadOnlyAttributeThatKeepsComingBackEndsTheAttempts)
   Holder holder(target_, kShareAll);
   ASSERT_TRUE(holder.valid());
   std::wstring aside;
-  const bool replaced = ReplaceFile(source_, target_, error_, &aside, [&](uint32_t ms) {
+  const ReplaceKind replaced = ReplaceFile(source_, target_, error_, &aside, [&](uint32_t ms) {
     pauses_.push_back(ms);
     MakeReadOnly(target_);
   });
-  EXPECT_FALSE(replaced);
+  EXPECT_EQ(replaced, ReplaceKind::Failed);
   EXPECT_EQ(error_, L"dosya yerine konamadı");
   EXPECT_EQ(pauses_, (std::vector<uint32_t>{600, 1200}));
   EXPECT_TRUE(aside.empty());
@@ -211,7 +211,7 @@ TEST_F(ReplaceFileWinTest, TheDefaultPauseReallyWaits) {
   ASSERT_TRUE(holder.valid());
   const uint64_t start = TickCountMs();
   std::wstring aside;
-  EXPECT_TRUE(ReplaceFile(source_, target_, error_, &aside)) << ToUtf8(error_);
+  EXPECT_EQ(ReplaceFile(source_, target_, error_, &aside), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_GE(TickCountMs() - start, 2900u);
   EXPECT_EQ(Read(target_), "new");
   EXPECT_EQ(Read(aside), "old");

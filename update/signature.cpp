@@ -61,7 +61,7 @@ bool HasNamedRow(const TrustedKey* table, int32_t count) {
   return false;
 }
 
-int Fail(std::string* error, const char* text, int result) {
+SignatureVerdict Fail(std::string* error, const char* text, SignatureVerdict result) {
   if (error != nullptr) *error = text;
   return result;
 }
@@ -75,29 +75,29 @@ std::string SignatureUrl(const std::string& manifestUrl) {
   return url;
 }
 
-int VerifyManifestSignature(std::string_view manifest, std::string_view signatureFile,
-                            const TrustedKey* table, int32_t count, std::string* keyId,
-                            std::string* matchedKeyName, std::string* error) {
+SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_view signatureFile,
+                                         const TrustedKey* table, int32_t count, std::string* keyId,
+                                         std::string* matchedKeyName, std::string* error) {
   if (keyId != nullptr) keyId->clear();
   if (matchedKeyName != nullptr) matchedKeyName->clear();
   if (error != nullptr) error->clear();
 
-  if (!HasNamedRow(table, count)) return Fail(error, kNoKey, kSignatureNoUsableKey);
-  if (signatureFile.size() > kMaxSignatureFileSize) return Fail(error, kTooLarge, kSignatureMalformed);
+  if (!HasNamedRow(table, count)) return Fail(error, kNoKey, SignatureVerdict::NoUsableKey);
+  if (signatureFile.size() > kMaxSignatureFileSize) return Fail(error, kTooLarge, SignatureVerdict::Malformed);
 
   std::string_view text = signatureFile;
   if (text.size() > 2 && text.substr(0, 3) == kByteOrderMark) text.remove_prefix(3);
   while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   if (text.find_first_of("\r\n") != std::string_view::npos)
-    return Fail(error, kNotOneLine, kSignatureMalformed);
+    return Fail(error, kNotOneLine, SignatureVerdict::Malformed);
 
   const std::vector<std::string_view> fields = SplitFields(text);
-  if (fields.size() != 5 || fields[0] != kMagic) return Fail(error, kUnknownFormat, kSignatureMalformed);
-  if (fields[1] != kVersion) return Fail(error, kBadVersion, kSignatureMalformed);
-  if (fields[2] != kAlgorithm) return Fail(error, kBadAlgorithm, kSignatureMalformed);
-  if (!IsHexOfLength(fields[3], 16)) return Fail(error, kBadKeyId, kSignatureMalformed);
-  if (!IsHexOfLength(fields[4], 128)) return Fail(error, kBadSignature, kSignatureMalformed);
+  if (fields.size() != 5 || fields[0] != kMagic) return Fail(error, kUnknownFormat, SignatureVerdict::Malformed);
+  if (fields[1] != kVersion) return Fail(error, kBadVersion, SignatureVerdict::Malformed);
+  if (fields[2] != kAlgorithm) return Fail(error, kBadAlgorithm, SignatureVerdict::Malformed);
+  if (!IsHexOfLength(fields[3], 16)) return Fail(error, kBadKeyId, SignatureVerdict::Malformed);
+  if (!IsHexOfLength(fields[4], 128)) return Fail(error, kBadSignature, SignatureVerdict::Malformed);
 
   std::array<uint8_t, 64> signature;
   for (size_t i = 0; i < signature.size(); ++i)
@@ -115,10 +115,10 @@ int VerifyManifestSignature(std::string_view manifest, std::string_view signatur
     if (VerifyEd25519(std::span<const uint8_t, 32>(row.publicKey), message.data(), message.size(),
                       signature)) {
       if (matchedKeyName != nullptr) *matchedKeyName = row.keyName;
-      return kSignatureValid;
+      return SignatureVerdict::Valid;
     }
   }
-  return Fail(error, kNoMatch, kSignatureNoKeyVerifies);
+  return Fail(error, kNoMatch, SignatureVerdict::NoKeyVerifies);
 }
 
 }  // namespace dl

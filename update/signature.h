@@ -19,11 +19,10 @@ namespace dl {
 // Largest signature file accepted (and fetched).
 inline constexpr size_t kMaxSignatureFileSize = 4096;
 
-// Results of VerifyManifestSignature.
-inline constexpr int kSignatureValid = 0;
-inline constexpr int kSignatureMalformed = 1;
-inline constexpr int kSignatureNoKeyVerifies = 2;
-inline constexpr int kSignatureNoUsableKey = 3;
+// What VerifyManifestSignature found: a valid signature, a malformed signature
+// file, no trusted key that verifies it, or no usable key (null table or no
+// named row).
+enum class SignatureVerdict { Valid, Malformed, NoKeyVerifies, NoUsableKey };
 
 // The manifest URL with ".sig" put before its first '?' or '#', or appended
 // when it has neither (".../manifest.json?v=7" -> ".../manifest.json.sig?v=7").
@@ -31,13 +30,12 @@ std::string SignatureUrl(const std::string& manifestUrl);
 
 // Checks `signatureFile` (the fetched text) against `manifest` (the fetched
 // bytes) with the named rows among the first `count` rows of `table`, in table
-// order. Returns 0 valid, 1 malformed signature file, 2 no key verifies,
-// 3 no usable key (null table or no named row). Every output is optional and
-// is cleared first: `keyId` gets field 4 as written once fields 4 and 5 are well
-// formed, `matchedKeyName` the verifying row's name (only for 0), `error` the
-// Turkish reason (UTF-8; empty for 0).
-int VerifyManifestSignature(std::string_view manifest, std::string_view signatureFile,
-                            const TrustedKey* table, int32_t count, std::string* keyId,
-                            std::string* matchedKeyName, std::string* error);
+// order. Every output is optional and is cleared first: `keyId` gets field 4 as
+// written once fields 4 and 5 are well formed, `matchedKeyName` the verifying
+// row's name (only for Valid), `error` the Turkish reason (UTF-8; empty for
+// Valid).
+SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_view signatureFile,
+                                         const TrustedKey* table, int32_t count, std::string* keyId,
+                                         std::string* matchedKeyName, std::string* error);
 
 }  // namespace dl

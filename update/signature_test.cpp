@@ -14,6 +14,8 @@
 namespace dl {
 namespace {
 
+using enum SignatureVerdict;
+
 // Made by tests/fixtures/make_manifest_signature_fixture.sh (OpenSSL 3.0.22)
 // with tests/keys/dev_release_key.pem.
 constexpr const char* kDevPublicKey = "1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df";
@@ -81,13 +83,13 @@ std::string Expand(std::string_view pattern, const std::string& signature = kMan
 }
 
 struct Outputs {
-  int result;
+  SignatureVerdict result;
   std::string keyId, keyName, error;
 };
 
 Outputs Verify(std::string_view manifest, std::string_view file, const TrustedKey* table = kDevTable,
                int32_t count = 1) {
-  Outputs out{-1, "stale", "stale", "stale"};
+  Outputs out{NoUsableKey, "stale", "stale", "stale"};
   out.result = VerifyManifestSignature(manifest, file, table, count, &out.keyId, &out.keyName, &out.error);
   return out;
 }
@@ -95,56 +97,56 @@ Outputs Verify(std::string_view manifest, std::string_view file, const TrustedKe
 struct FileCase {
   const char* name;
   std::string file;  // pattern for Expand
-  int result;
+  SignatureVerdict result;
   const char* error;   // "" for a valid signature
   const char* keyId;   // expected key id output
 };
 
 // The signature file's syntax, checked against the unchanged manifest.
 const FileCase kFileCases[] = {
-    {"canonical with LF", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n", 0, "", kKeyId},
-    {"no line end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>", 0, "", kKeyId},
-    {"CRLF at the end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", 0, "", kKeyId},
-    {"blank lines and blanks at the end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S> \t\r\n\r\n\n  ", 0, "", kKeyId},
-    {"leading blanks", " \t  DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n", 0, "", kKeyId},
-    {"tabs and runs of spaces", "DM-MANIFEST-IMZA\t1  \t ed25519\t\t<K>    <S>\n", 0, "", kKeyId},
-    {"upper-case hex", "DM-MANIFEST-IMZA 1 ed25519 <k> <s>\n", 0, "", "1B56609B71EA2A81"},
-    {"byte-order mark", std::string(kBom) + "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", 0, "", kKeyId},
-    {"key id that names no key", "DM-MANIFEST-IMZA 1 ed25519 0000000000000000 <S>\n", 0, "", "0000000000000000"},
+    {"canonical with LF", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n", Valid, "", kKeyId},
+    {"no line end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>", Valid, "", kKeyId},
+    {"CRLF at the end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", Valid, "", kKeyId},
+    {"blank lines and blanks at the end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S> \t\r\n\r\n\n  ", Valid, "", kKeyId},
+    {"leading blanks", " \t  DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n", Valid, "", kKeyId},
+    {"tabs and runs of spaces", "DM-MANIFEST-IMZA\t1  \t ed25519\t\t<K>    <S>\n", Valid, "", kKeyId},
+    {"upper-case hex", "DM-MANIFEST-IMZA 1 ed25519 <k> <s>\n", Valid, "", "1B56609B71EA2A81"},
+    {"byte-order mark", std::string(kBom) + "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", Valid, "", kKeyId},
+    {"key id that names no key", "DM-MANIFEST-IMZA 1 ed25519 0000000000000000 <S>\n", Valid, "", "0000000000000000"},
 
-    {"empty file", "", 1, kUnknownFormat, ""},
-    {"blanks only", " \t\r\n", 1, kUnknownFormat, ""},
-    {"byte-order mark only", kBom, 1, kUnknownFormat, ""},
-    {"two bytes of a mark are not skipped", "\xEF\xBB", 1, kUnknownFormat, ""},
-    {"two marks", std::string(kBom) + kBom + "DM-MANIFEST-IMZA 1 ed25519 <K> <S>", 1, kUnknownFormat, ""},
-    {"fields on two lines", "DM-MANIFEST-IMZA 1 ed25519\n<K> <S>\n", 1, kNotOneLine, ""},
-    {"CR inside the line", "DM-MANIFEST-IMZA 1\red25519 <K> <S>", 1, kNotOneLine, ""},
-    {"blank line first", "\nDM-MANIFEST-IMZA 1 ed25519 <K> <S>", 1, kNotOneLine, ""},
-    {"four fields", "DM-MANIFEST-IMZA 1 ed25519 <S>\n", 1, kUnknownFormat, ""},
-    {"six fields", "DM-MANIFEST-IMZA 1 ed25519 <K> <S> x\n", 1, kUnknownFormat, ""},
-    {"magic in lower case", "dm-manifest-imza 1 ed25519 <K> <S>\n", 1, kUnknownFormat, ""},
-    {"magic with the version", "DM-MANIFEST-IMZA-1 1 ed25519 <K> <S>\n", 1, kUnknownFormat, ""},
-    {"vertical tab is no separator", "DM-MANIFEST-IMZA\v1 ed25519 <K> <S>\n", 1, kUnknownFormat, ""},
-    {"version 2", "DM-MANIFEST-IMZA 2 ed25519 <K> <S>\n", 1, kBadVersion, ""},
-    {"version 01", "DM-MANIFEST-IMZA 01 ed25519 <K> <S>\n", 1, kBadVersion, ""},
-    {"version before algorithm", "DM-MANIFEST-IMZA 2 ED25519 <K>0 <S>0\n", 1, kBadVersion, ""},
-    {"algorithm in upper case", "DM-MANIFEST-IMZA 1 ED25519 <K> <S>\n", 1, kBadAlgorithm, ""},
-    {"other algorithm", "DM-MANIFEST-IMZA 1 ed448 <K> <S>\n", 1, kBadAlgorithm, ""},
-    {"15-digit key id", "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a8 <S>\n", 1, kBadKeyId, ""},
-    {"17-digit key id", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>\n", 1, kBadKeyId, ""},
-    {"key id not hex", "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a8g <S>\n", 1, kBadKeyId, ""},
-    {"key id before signature", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>0\n", 1, kBadKeyId, ""},
+    {"empty file", "", Malformed, kUnknownFormat, ""},
+    {"blanks only", " \t\r\n", Malformed, kUnknownFormat, ""},
+    {"byte-order mark only", kBom, Malformed, kUnknownFormat, ""},
+    {"two bytes of a mark are not skipped", "\xEF\xBB", Malformed, kUnknownFormat, ""},
+    {"two marks", std::string(kBom) + kBom + "DM-MANIFEST-IMZA 1 ed25519 <K> <S>", Malformed, kUnknownFormat, ""},
+    {"fields on two lines", "DM-MANIFEST-IMZA 1 ed25519\n<K> <S>\n", Malformed, kNotOneLine, ""},
+    {"CR inside the line", "DM-MANIFEST-IMZA 1\red25519 <K> <S>", Malformed, kNotOneLine, ""},
+    {"blank line first", "\nDM-MANIFEST-IMZA 1 ed25519 <K> <S>", Malformed, kNotOneLine, ""},
+    {"four fields", "DM-MANIFEST-IMZA 1 ed25519 <S>\n", Malformed, kUnknownFormat, ""},
+    {"six fields", "DM-MANIFEST-IMZA 1 ed25519 <K> <S> x\n", Malformed, kUnknownFormat, ""},
+    {"magic in lower case", "dm-manifest-imza 1 ed25519 <K> <S>\n", Malformed, kUnknownFormat, ""},
+    {"magic with the version", "DM-MANIFEST-IMZA-1 1 ed25519 <K> <S>\n", Malformed, kUnknownFormat, ""},
+    {"vertical tab is no separator", "DM-MANIFEST-IMZA\v1 ed25519 <K> <S>\n", Malformed, kUnknownFormat, ""},
+    {"version 2", "DM-MANIFEST-IMZA 2 ed25519 <K> <S>\n", Malformed, kBadVersion, ""},
+    {"version 01", "DM-MANIFEST-IMZA 01 ed25519 <K> <S>\n", Malformed, kBadVersion, ""},
+    {"version before algorithm", "DM-MANIFEST-IMZA 2 ED25519 <K>0 <S>0\n", Malformed, kBadVersion, ""},
+    {"algorithm in upper case", "DM-MANIFEST-IMZA 1 ED25519 <K> <S>\n", Malformed, kBadAlgorithm, ""},
+    {"other algorithm", "DM-MANIFEST-IMZA 1 ed448 <K> <S>\n", Malformed, kBadAlgorithm, ""},
+    {"15-digit key id", "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a8 <S>\n", Malformed, kBadKeyId, ""},
+    {"17-digit key id", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>\n", Malformed, kBadKeyId, ""},
+    {"key id not hex", "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a8g <S>\n", Malformed, kBadKeyId, ""},
+    {"key id before signature", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>0\n", Malformed, kBadKeyId, ""},
     {"127-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "\n",
-     1, kBadSignature, ""},
-    {"129-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>0\n", 1, kBadSignature, ""},
+     Malformed, kBadSignature, ""},
+    {"129-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>0\n", Malformed, kBadSignature, ""},
     {"signature not hex", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "x\n",
-     1, kBadSignature, ""},
+     Malformed, kBadSignature, ""},
     {"0x in front", "DM-MANIFEST-IMZA 1 ed25519 <K> 0x" + std::string(kManifestSignature, 126) + "\n",
-     1, kBadSignature, ""},
+     Malformed, kBadSignature, ""},
 
     {"signature of another manifest", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kEmptyManifestSignature),
-     2, kNoMatch, kKeyId},
-    {"all-zero signature", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(128, '0'), 2, kNoMatch, kKeyId},
+     NoKeyVerifies, kNoMatch, kKeyId},
+    {"all-zero signature", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(128, '0'), NoKeyVerifies, kNoMatch, kKeyId},
 };
 
 TEST(VerifyManifestSignatureTest, SignatureFileSyntax) {
@@ -154,7 +156,7 @@ TEST(VerifyManifestSignatureTest, SignatureFileSyntax) {
     EXPECT_EQ(out.result, c.result);
     EXPECT_EQ(out.error, c.error);
     EXPECT_EQ(out.keyId, c.keyId);
-    EXPECT_EQ(out.keyName, c.result == 0 ? "gelistirme" : "");
+    EXPECT_EQ(out.keyName, c.result == Valid ? "gelistirme" : "");
   }
 }
 
@@ -162,7 +164,7 @@ struct ManifestCase {
   const char* name;
   std::string manifest;
   const char* signature;
-  int result;
+  SignatureVerdict result;
 };
 
 std::string Changed(std::string text, std::string_view from, std::string_view to) {
@@ -178,23 +180,23 @@ TEST(VerifyManifestSignatureTest, SignedBytesAreTheServedBytes) {
   const std::string manifest = kManifest;
   const std::string withBom = kBom + manifest;
   const ManifestCase cases[] = {
-      {"as signed", manifest, kManifestSignature, 0},
-      {"with the mark, signed with it", withBom, kBomManifestSignature, 0},
-      {"empty manifest", "", kEmptyManifestSignature, 0},
-      {"mark added after signing", withBom, kManifestSignature, 2},
-      {"mark removed after signing", manifest, kBomManifestSignature, 2},
-      {"one digit changed", Changed(manifest, "\"size\": 12", "\"size\": 13"), kManifestSignature, 2},
-      {"tab turned into a space", Changed(manifest, "\t", " "), kManifestSignature, 2},
-      {"CRLF turned into LF", Changed(manifest, "\r\n", "\n"), kManifestSignature, 2},
-      {"trailing line end dropped", manifest.substr(0, manifest.size() - 2), kManifestSignature, 2},
-      {"space appended", manifest + " ", kManifestSignature, 2},
-      {"letter case changed", Changed(manifest, "Şehir", "şehir"), kManifestSignature, 2},
+      {"as signed", manifest, kManifestSignature, Valid},
+      {"with the mark, signed with it", withBom, kBomManifestSignature, Valid},
+      {"empty manifest", "", kEmptyManifestSignature, Valid},
+      {"mark added after signing", withBom, kManifestSignature, NoKeyVerifies},
+      {"mark removed after signing", manifest, kBomManifestSignature, NoKeyVerifies},
+      {"one digit changed", Changed(manifest, "\"size\": 12", "\"size\": 13"), kManifestSignature, NoKeyVerifies},
+      {"tab turned into a space", Changed(manifest, "\t", " "), kManifestSignature, NoKeyVerifies},
+      {"CRLF turned into LF", Changed(manifest, "\r\n", "\n"), kManifestSignature, NoKeyVerifies},
+      {"trailing line end dropped", manifest.substr(0, manifest.size() - 2), kManifestSignature, NoKeyVerifies},
+      {"space appended", manifest + " ", kManifestSignature, NoKeyVerifies},
+      {"letter case changed", Changed(manifest, "Şehir", "şehir"), kManifestSignature, NoKeyVerifies},
   };
   for (const ManifestCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Outputs out = Verify(c.manifest, Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", c.signature));
     EXPECT_EQ(out.result, c.result);
-    EXPECT_EQ(out.error, c.result == 0 ? "" : kNoMatch);
+    EXPECT_EQ(out.error, c.result == Valid ? "" : kNoMatch);
     // The key id comes with a failure too, so the status can name it.
     EXPECT_EQ(out.keyId, kKeyId);
   }
@@ -211,19 +213,19 @@ TEST(VerifyManifestSignatureTest, KeyTableRows) {
     const char* name;
     const TrustedKey* table;
     int32_t count;
-    int result;
+    SignatureVerdict result;
     const char* keyName;
     const char* error;
   } const cases[] = {
-      {"second row verifies", otherThenDev, 2, 0, "yeni", ""},
-      {"first row that verifies wins", twoGood, 2, 0, "birinci", ""},
-      {"wrong key only", otherThenDev, 1, 2, "", kNoMatch},
-      {"unnamed row is skipped even when its key fits", unnamedDev, 2, 2, "", kNoMatch},
-      {"null table", nullptr, 1, 3, "", kNoKey},
-      {"no rows", kDevTable, 0, 3, "", kNoKey},
-      {"negative count", kDevTable, -1, 3, "", kNoKey},
-      {"unnamed rows only", unnamedOnly, 2, 3, "", kNoKey},
-      {"named row beyond the count", devBeyondCount, 1, 3, "", kNoKey},
+      {"second row verifies", otherThenDev, 2, Valid, "yeni", ""},
+      {"first row that verifies wins", twoGood, 2, Valid, "birinci", ""},
+      {"wrong key only", otherThenDev, 1, NoKeyVerifies, "", kNoMatch},
+      {"unnamed row is skipped even when its key fits", unnamedDev, 2, NoKeyVerifies, "", kNoMatch},
+      {"null table", nullptr, 1, NoUsableKey, "", kNoKey},
+      {"no rows", kDevTable, 0, NoUsableKey, "", kNoKey},
+      {"negative count", kDevTable, -1, NoUsableKey, "", kNoKey},
+      {"unnamed rows only", unnamedOnly, 2, NoUsableKey, "", kNoKey},
+      {"named row beyond the count", devBeyondCount, 1, NoUsableKey, "", kNoKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,32 +239,32 @@ TEST(VerifyManifestSignatureTest, KeyTableRows) {
 TEST(VerifyManifestSignatureTest, SizeLimitAndCheckOrder) {
   std::string exact = Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>");
   exact.resize(kMaxSignatureFileSize, ' ');
-  EXPECT_EQ(Verify(kManifest, exact).result, 0) << "4096 bytes are allowed";
+  EXPECT_EQ(Verify(kManifest, exact).result, Valid) << "4096 bytes are allowed";
 
   const Outputs tooLarge = Verify(kManifest, exact + "\n");
-  EXPECT_EQ(tooLarge.result, 1);
+  EXPECT_EQ(tooLarge.result, Malformed);
   EXPECT_EQ(tooLarge.error, kTooLarge);
   EXPECT_EQ(tooLarge.keyId, "");
 
   // No usable key is reported before anything about the file.
   const Outputs both = Verify(kManifest, exact + "\n", nullptr, 0);
-  EXPECT_EQ(both.result, 3);
+  EXPECT_EQ(both.result, NoUsableKey);
   EXPECT_EQ(both.error, kNoKey);
 }
 
 TEST(VerifyManifestSignatureTest, OutputsAreOptional) {
   const std::string good = Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n");
-  EXPECT_EQ(VerifyManifestSignature(kManifest, good, kDevTable, 1, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(VerifyManifestSignature("x", good, kDevTable, 1, nullptr, nullptr, nullptr), 2);
-  EXPECT_EQ(VerifyManifestSignature(kManifest, "", kDevTable, 1, nullptr, nullptr, nullptr), 1);
-  EXPECT_EQ(VerifyManifestSignature(kManifest, good, nullptr, 1, nullptr, nullptr, nullptr), 3);
+  EXPECT_EQ(VerifyManifestSignature(kManifest, good, kDevTable, 1, nullptr, nullptr, nullptr), Valid);
+  EXPECT_EQ(VerifyManifestSignature("x", good, kDevTable, 1, nullptr, nullptr, nullptr), NoKeyVerifies);
+  EXPECT_EQ(VerifyManifestSignature(kManifest, "", kDevTable, 1, nullptr, nullptr, nullptr), Malformed);
+  EXPECT_EQ(VerifyManifestSignature(kManifest, good, nullptr, 1, nullptr, nullptr, nullptr), NoUsableKey);
 }
 
 TEST(VerifyManifestSignatureTest, ManifestMayHoldAnyBytes) {
   // The manifest is taken as bytes: NUL bytes inside are signed like any other.
   const std::string withNul(kManifest, sizeof kManifest);  // the terminating NUL too
   const Outputs out = Verify(withNul, Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>"));
-  EXPECT_EQ(out.result, 2);
+  EXPECT_EQ(out.result, NoKeyVerifies);
   EXPECT_EQ(out.error, kNoMatch);
 }
 
@@ -279,9 +281,10 @@ TEST(TrustedKeyTableTest, OneRowWithTheReleaseKey) {
 TEST(TrustedKeyTableTest, DevelopmentBuildVerifiesDevelopmentSignatures) {
   if (ReleasePublicKeyHex() != kDevPublicKey) GTEST_SKIP() << "built with a release key";
   std::string keyName;
-  const int result = VerifyManifestSignature(kManifest, Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n"),
-                                             TrustedKeyTable(), TrustedKeyCount(), nullptr, &keyName, nullptr);
-  EXPECT_EQ(result, 0);
+  const SignatureVerdict result =
+      VerifyManifestSignature(kManifest, Expand("DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n"), TrustedKeyTable(),
+                              TrustedKeyCount(), nullptr, &keyName, nullptr);
+  EXPECT_EQ(result, Valid);
   EXPECT_EQ(keyName, "tarnh-2026-11");
 }
 

@@ -25,7 +25,7 @@ class HostileManifestTest : public DownloadTest {
     ASSERT_TRUE(WriteFileAtomic(outer_.Join("disari/kurban.txt"), "kurban", 6));
     options_.root = outer_.Join("oyun");
     options_.dataDir = outer_.Join("oyun/LauncherData");
-    options_.signaturePolicy = 0;  // the worst case: whatever the server says is applied
+    options_.signaturePolicy = SignaturePolicy::Off;  // the worst case: whatever the server says is applied
   }
 
   // Serves `manifest` under a fresh name and runs one sync against it.

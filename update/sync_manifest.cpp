@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "net/http_client.h"
 #include "update/check_signature.h"
+#include "update/fetch_signature.h"
 #include "update/signature_guard.h"
 
 namespace dl {
@@ -21,7 +22,7 @@ constexpr auto kPauseStep = std::chrono::milliseconds(50);
 constexpr size_t kParseUnverifiedLimit = 1024 * 1024;
 
 bool CheckingSignatures(const SyncOptions& options) {
-  if (options.signaturePolicy == 0 || options.trustedKeys == nullptr) return false;
+  if (options.signaturePolicy == SignaturePolicy::Off || options.trustedKeys == nullptr) return false;
   for (int32_t i = 0; i < options.trustedKeyCount; ++i)
     if (options.trustedKeys[i].keyName != nullptr && options.trustedKeys[i].keyName[0] != '\0') return true;
   return false;
@@ -58,7 +59,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
   bool required = false;
   if (checking) {
     seen = GuardFileExists(options.dataDir);
-    required = options.signaturePolicy == 2 || seen;
+    required = options.signaturePolicy == SignaturePolicy::Required || seen;
   } else {
     run.result.signatureStatus = L"kapalı";
   }
@@ -90,21 +91,23 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     // The signature judges the raw bytes before anything parses them: a body
     // built to need gigabytes as a JSON tree is refused for what it costs to
     // hash it.
-    std::string signature;
-    std::wstring status;
-    const int code = CheckManifestSignature(client, options, body, required, &run.cancel, signature, status);
-    if (code == kSignatureCheckCancelled) {
+    FetchedSignature signature;
+    if (!FetchSignature(client, options.manifestUrl, &run.cancel, signature)) {
       fetch.state = ManifestFetch::Cancelled;
       return fetch;
     }
-    if (code == kSignatureCheckFailed && body.size() <= kParseUnverifiedLimit &&
+    const SignatureJudgement judged =
+        JudgeManifestSignature(body, signature, required, options.trustedKeys, options.trustedKeyCount);
+    const SignatureCheck code = judged.check;
+    const std::wstring& status = judged.status;
+    if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
         !ParseManifest(body.data(), body.size(), manifest, parseError)) {
       // Something that is no manifest at all (an error page) says so at once
       // instead of as three signature failures.
       fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
       return fetch;
     }
-    if (code == kSignatureCheckVerified || code == kSignatureCheckUnsignedAccepted) {
+    if (code == SignatureCheck::Verified || code == SignatureCheck::UnsignedAccepted) {
       if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
         fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
         return fetch;
@@ -112,10 +115,10 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       run.result.signatureStatus = status;
       run.Log(L"Manifest imzası: " + status);
       Store(StoredManifestPath(options.dataDir), body);
-      if (code == kSignatureCheckUnsignedAccepted) {
+      if (code == SignatureCheck::UnsignedAccepted) {
         run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
       } else {
-        Store(StoredManifestPath(options.dataDir) + L".sig", signature);
+        Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
         if (!seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
       }
       fetch.state = ManifestFetch::Accepted;

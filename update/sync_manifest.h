@@ -1,6 +1,6 @@
-// The first half of a synchronisation run: fetching manifest.json, parsing it
-// and proving it genuine with its signature (up to three attempts), and storing
-// the accepted bytes in the data folder. Sync thread only.
+// The first half of a synchronisation run: fetching manifest.json and its
+// signature file, judging the one by the other (up to three attempts), parsing
+// it and storing the accepted bytes in the data folder. Sync thread only.
 #pragma once
 
 #include <string>

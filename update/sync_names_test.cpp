@@ -23,7 +23,7 @@ class SyncNamesTest : public DownloadTest {
   void SetUp() override {
     DownloadTest::SetUp();
     options_.dataDir = root_.Join("LauncherData");
-    options_.signaturePolicy = 0;
+    options_.signaturePolicy = SignaturePolicy::Off;
     options_.downloadThreads = 4;
   }
 

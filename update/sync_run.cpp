@@ -63,7 +63,9 @@ bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUr
   run.progress.downloadBytesTotal.store(static_cast<uint64_t>(entry.size));
   run.progress.downloadFilesTotal.store(1);
   std::wstring error;
-  if (UpdateLauncher(client, baseUrl, entry, run.options, run.progress, run.cancel, run.cache, error)) {
+  const ReplaceKind kind =
+      UpdateLauncher(client, baseUrl, entry, run.options, run.progress, run.cancel, run.cache, error);
+  if (kind == ReplaceKind::Done) {
     run.SaveCache();
     run.result.downloadedCount = 1;
     run.result.downloadedBytes = static_cast<uint64_t>(entry.size);
@@ -72,7 +74,7 @@ bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUr
   }
   run.Log(L"HATA: launcher güncellenemedi: " + error);
   CountFailed(run, entry.path);
-  if (error.rfind(L"KULLANIMDA", 0) == 0 && !run.result.hasFirstInUse) {
+  if (kind == ReplaceKind::InUse && !run.result.hasFirstInUse) {
     run.result.hasFirstInUse = true;
     run.result.firstInUsePath = entry.path;
   }

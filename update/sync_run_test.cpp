@@ -39,7 +39,7 @@ class SyncRunTest : public DownloadTest {
   void SetUp() override {
     DownloadTest::SetUp();
     options_.dataDir = root_.Join("LauncherData");
-    options_.signaturePolicy = 0;
+    options_.signaturePolicy = SignaturePolicy::Off;
     options_.downloadThreads = 3;
     options_.trustedKeys = TrustedKeyTable();
     options_.trustedKeyCount = TrustedKeyCount();
@@ -264,7 +264,7 @@ TEST_F(SyncRunTest, AnUnusableServerManifestWithoutALocalCopyEndsOffline) {
 TEST_F(SyncRunTest, ARequiredSignatureThatNeverVerifiesAppliesNothing) {
   Release("a.txt", "a");
   Publish();
-  options_.signaturePolicy = 2;  // and the server has no manifest.json.sig
+  options_.signaturePolicy = SignaturePolicy::Required;  // and the server has no manifest.json.sig
   SyncResult result = Run();
   EXPECT_EQ(result.outcome, SyncOutcome::Offline);
   EXPECT_TRUE(result.signatureFailed);
@@ -281,7 +281,7 @@ TEST_F(SyncRunTest, ARequiredSignatureThatNeverVerifiesAppliesNothing) {
 TEST_F(SyncRunTest, CancellingDuringTheSignaturePauseEndsTheRunPromptly) {
   Release("a.txt", "a");
   Publish();
-  options_.signaturePolicy = 2;
+  options_.signaturePolicy = SignaturePolicy::Required;
   std::thread canceller([&] {
     while (progress_.phase.load() < SyncProgress::Connecting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -15,6 +15,10 @@ namespace dl {
 
 class LauncherLog;
 
+// Whether a run checks the manifest's signature: not at all, accepting an
+// unsigned manifest until this installation has seen a signed one, or always.
+enum class SignaturePolicy : int32_t { Off = 0, Transitional = 1, Required = 2 };
+
 // Filled by the caller; read-only during the run.
 struct SyncOptions {
   std::wstring root;
@@ -28,7 +32,7 @@ struct SyncOptions {
   LauncherLog* log = nullptr;  // may be null
   const TrustedKey* trustedKeys = nullptr;
   int32_t trustedKeyCount = 0;
-  int32_t signaturePolicy = 2;  // 0 off, 1 transitional, 2 required
+  SignaturePolicy signaturePolicy = SignaturePolicy::Required;
 };
 
 // Counters of the scan's hashing (a view of SyncProgress's scan block).

@@ -25,13 +25,14 @@ std::wstring OldExecutableName(const std::wstring& launcherPath) {
 
 }  // namespace
 
-bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
-                    const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
-                    HashCache& cache, std::wstring& error) {
+ReplaceKind UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
+                           const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
+                           HashCache& cache, std::wstring& error) {
   const std::wstring& launcher = options.launcherPath;
   const std::wstring part = launcher + L".part";
   uint64_t bytes = 0;
-  if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options, error, bytes)) return false;
+  if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options.log, error, bytes))
+    return ReplaceKind::Failed;
   CopyRunPermission(launcher, part);
   // A launcher left with zeroes by a power cut could never repair itself, and
   // the cache vouches for it below.
@@ -39,7 +40,7 @@ bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const Manife
   if (!FlushFileData(part, &flushCode)) {
     error = L"yeni launcher diske yazdırılamadı — " + WindowsErrorText(flushCode);
     DeleteFileAt(part);
-    return false;
+    return ReplaceKind::Failed;
   }
 
   const std::wstring old = OldExecutableName(launcher);
@@ -47,24 +48,24 @@ bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const Manife
   if (cancel.load()) {
     // The verified file stays; the next attempt writes it anew.
     error = L"iptal edildi";
-    return false;
+    return ReplaceKind::Failed;
   }
   uint32_t code = 0;
   if (!MoveFileReplace(launcher, old, &code)) {
     error = L"çalışan launcher yeniden adlandırılamadı — " + WindowsErrorText(code);
     DeleteFileAt(part);
-    return false;
+    return ReplaceKind::Failed;
   }
   if (!MoveFileWithFlags(part, launcher, kMoveReplaceExisting | kMoveWriteThrough, &code)) {
     error = L"yeni launcher yerine konamadı — " + WindowsErrorText(code);
     MoveFileReplace(old, launcher);
     DeleteFileAt(part);
-    return false;
+    return ReplaceKind::Failed;
   }
   const FileStat stat = StatFile(launcher);
   if (stat.exists)
     cache.Store(entry.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), entry.sha256);
-  return true;
+  return ReplaceKind::Done;
 }
 
 }  // namespace dl

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "update/manifest.h"
+#include "update/replace_file.h"
 #include "update/sync_types.h"
 
 namespace dl {
@@ -16,13 +17,13 @@ class HttpClient;
 
 // Runs on the sync thread while no download workers run. Holds
 // progress.exitLock across both renames so the process is never ended between
-// them. True: the new executable is in place under options.launcherPath (the
+// them. Done: the new executable is in place under options.launcherPath (the
 // old one is launcherPath + ".old", or ".<ticks>.old" when that name is held)
-// and the cache knows its size, time and digest. False with `error`: the
-// running executable is under its own name again; the ".part" file is left
-// only when the run was cancelled after the download.
-bool UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
-                    const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
-                    HashCache& cache, std::wstring& error);
+// and the cache knows its size, time and digest. Any other kind (today always
+// Failed) with `error`: the running executable is under its own name again;
+// the ".part" file is left only when the run was cancelled after the download.
+ReplaceKind UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
+                           const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
+                           HashCache& cache, std::wstring& error);
 
 }  // namespace dl

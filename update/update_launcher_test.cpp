@@ -34,7 +34,7 @@ class UpdateLauncherTest : public DownloadTest {
     entry_ = Serve("Launcher.exe", kNew);
   }
 
-  bool Update() {
+  ReplaceKind Update() {
     return UpdateLauncher(client_, BaseUrl(), entry_, options_, progress_, cancel_, cache_, error_);
   }
 
@@ -53,7 +53,7 @@ class UpdateLauncherTest : public DownloadTest {
     WriteStaleOld();
     lock_ = std::unique_lock<std::mutex>(progress_.exitLock);
     worker_ = std::thread([this] {
-      ok_ = Update();
+      kind_ = Update();
       done_ = true;
     });
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -72,13 +72,13 @@ class UpdateLauncherTest : public DownloadTest {
   std::wstring error_;
   std::unique_lock<std::mutex> lock_;
   std::thread worker_;
-  std::atomic<bool> ok_{false};
+  std::atomic<ReplaceKind> kind_{ReplaceKind::Failed};
   std::atomic<bool> done_{false};
 };
 
 TEST_F(UpdateLauncherTest, SwapsTheRunningExecutableForTheVerifiedNewOne) {
   WriteStaleOld();
-  ASSERT_TRUE(Update()) << ToUtf8(error_);
+  ASSERT_EQ(Update(), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Launcher.exe"), kNew);
   EXPECT_EQ(Read("Launcher.exe.old"), kOld);
   EXPECT_EQ(ListFolder(root_.path()), (std::vector<std::wstring>{L"Launcher.exe", L"Launcher.exe.old"}));
@@ -97,7 +97,7 @@ TEST_F(UpdateLauncherTest, SwapsTheRunningExecutableForTheVerifiedNewOne) {
 TEST_F(UpdateLauncherTest, AnOldNameThatCannotBeFreedGivesWayToOneWithTheTickCount) {
   ASSERT_TRUE(CreateDirectories(root_.Join("Launcher.exe.old")));
   ASSERT_TRUE(WriteFileAtomic(root_.Join("Launcher.exe.old/held"), "x", 1));
-  ASSERT_TRUE(Update()) << ToUtf8(error_);
+  ASSERT_EQ(Update(), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Launcher.exe"), kNew);
   const std::vector<std::wstring> names = ListFolder(root_.path());
   ASSERT_EQ(names.size(), 3u);
@@ -118,7 +118,7 @@ TEST_F(UpdateLauncherTest, TheSwapWaitsForTheExitLock) {
   EXPECT_EQ(Read("Launcher.exe"), kOld);
   EXPECT_EQ(Read("Launcher.exe.part"), kNew);
   Release();
-  EXPECT_TRUE(ok_) << ToUtf8(error_);
+  EXPECT_EQ(kind_.load(), ReplaceKind::Done) << ToUtf8(error_);
   EXPECT_EQ(Read("Launcher.exe"), kNew);
   EXPECT_EQ(Read("Launcher.exe.old"), kOld);
 }
@@ -127,7 +127,7 @@ TEST_F(UpdateLauncherTest, CancelAfterTheDownloadLeavesTheRunningExecutableAndTh
   StartHeld();
   cancel_ = true;
   Release();
-  EXPECT_FALSE(ok_);
+  EXPECT_EQ(kind_.load(), ReplaceKind::Failed);
   EXPECT_EQ(error_, L"iptal edildi");
   EXPECT_EQ(Read("Launcher.exe"), kOld);
   EXPECT_EQ(Read("Launcher.exe.part"), kNew);
@@ -139,7 +139,7 @@ TEST_F(UpdateLauncherTest, ANewFileThatCannotBeMovedInPutsTheOldOneBack) {
   // The virus scanner takes the new file away between download and swap.
   ASSERT_TRUE(DeleteFileAt(root_.Join("Launcher.exe.part")));
   Release();
-  EXPECT_FALSE(ok_);
+  EXPECT_EQ(kind_.load(), ReplaceKind::Failed);
   EXPECT_EQ(error_, L"yeni launcher yerine konamadı — " + WindowsErrorText(kErrorFileNotFound));
   EXPECT_EQ(Read("Launcher.exe"), kOld);
   EXPECT_EQ(ListFolder(root_.path()), std::vector<std::wstring>{L"Launcher.exe"});
@@ -148,7 +148,7 @@ TEST_F(UpdateLauncherTest, ANewFileThatCannotBeMovedInPutsTheOldOneBack) {
 
 TEST_F(UpdateLauncherTest, ARunningExecutableThatCannotBeRenamedChangesNothing) {
   ASSERT_TRUE(DeleteFileAt(options_.launcherPath));
-  EXPECT_FALSE(Update());
+  EXPECT_EQ(Update(), ReplaceKind::Failed);
   EXPECT_EQ(error_, L"çalışan launcher yeniden adlandırılamadı — " + WindowsErrorText(kErrorFileNotFound));
   EXPECT_TRUE(ListFolder(root_.path()).empty());
 }
@@ -156,7 +156,7 @@ TEST_F(UpdateLauncherTest, ARunningExecutableThatCannotBeRenamedChangesNothing) 
 TEST_F(UpdateLauncherTest, AFailedDownloadTouchesNothing) {
   WriteStaleOld();
   entry_ = EntryFor("Launcher2.exe", kNew);  // not on the server
-  EXPECT_FALSE(Update());
+  EXPECT_EQ(Update(), ReplaceKind::Failed);
   EXPECT_EQ(error_, L"sunucu 404 döndü (dosya sunucuda yok)");
   EXPECT_EQ(ListFolder(root_.path()), (std::vector<std::wstring>{L"Launcher.exe", L"Launcher.exe.old"}));
   EXPECT_EQ(Read("Launcher.exe"), kOld);

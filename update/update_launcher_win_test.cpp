@@ -48,9 +48,9 @@ TEST_F(UpdateLauncherWinTest, ARunningLauncherIsRenamedAndTheNewOneTakesItsName)
   HttpClient client(kPatient, kPatient);
   HashCache cache;
   std::wstring error;
-  const bool ok = UpdateLauncher(client, BaseUrl(), entry, options_, progress_, cancel_, cache, error);
+  const ReplaceKind kind = UpdateLauncher(client, BaseUrl(), entry, options_, progress_, cancel_, cache, error);
   CloseHandle(holder);
-  ASSERT_TRUE(ok) << ToUtf8(error);
+  ASSERT_EQ(kind, ReplaceKind::Done) << ToUtf8(error);
 
   std::string now;
   EXPECT_TRUE(ReadWholeFile(options_.launcherPath, now));
