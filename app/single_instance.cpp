@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {

@@ -19,8 +19,8 @@
 #include "crash/session_file.h"
 #include "crash/text_tail.h"
 #include "crash/trace_summary.h"
+#include "crypto/sha256.h"
 #include "game/running_clients.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {

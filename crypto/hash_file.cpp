@@ -1,4 +1,4 @@
-#include "update/hash_file.h"
+#include "crypto/hash_file.h"
 
 #include <memory>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/file_reader.h"
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {
