@@ -19,7 +19,7 @@
 #include "crash/session_file.h"
 #include "crash/text_tail.h"
 #include "crash/trace_summary.h"
-#include "crypto/sha256.h"
+#include "crypto/root_hash.h"
 #include "game/running_clients.h"
 
 namespace dl {
@@ -84,8 +84,7 @@ std::wstring ReportFileName() {
 }  // namespace
 
 std::wstring CrashJobLockName(const std::wstring& root) {
-  const std::string key = ToUtf8(ToUpperWide(FullPath(root)));
-  return L"Local\\DmLauncherHata_" + ToUtf16(Sha256Hex(key.data(), key.size()).substr(0, 24));
+  return RootLockName(L"Local\\DmLauncherHata_", root);
 }
 
 CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameExit) {
