@@ -3,7 +3,6 @@
 #include "base/unicode.h"
 #include "crash/environment.h"
 #include "net/url.h"
-#include "update/default_game_exe.h"
 
 namespace dl {
 namespace {
@@ -39,13 +38,13 @@ int32_t EventWaitSecondsFromEnvironment() {
 }
 
 CrashJobOptions MakeCrashJobOptions(const std::wstring& root, const std::wstring& dataDir,
-                                    const std::string& manifestUrl, const std::wstring& gameExeOverride,
+                                    const std::string& manifestUrl, const std::wstring& gameExe,
                                     const std::wstring& launcherPath) {
   CrashJobOptions options;
   options.root = root;
   options.dataDir = dataDir;
   if (!manifestUrl.empty()) options.reportUrl = ResolveUrl(manifestUrl, "hata");
-  options.gameExe = gameExeOverride.empty() ? DefaultGameExeName(root, dataDir) : gameExeOverride;
+  options.gameExe = gameExe;
   options.launcherPath = launcherPath;
   options.eventWaitSeconds = EventWaitSecondsFromEnvironment();
   return options;
