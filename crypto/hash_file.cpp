@@ -5,14 +5,12 @@
 #include <new>
 #include <vector>
 
+#include "base/error.h"
 #include "base/file_reader.h"
 #include "crypto/sha256.h"
 
 namespace dl {
 namespace {
-
-constexpr uint32_t kErrorNotEnoughMemory = 8;
-constexpr uint32_t kErrorNotSupported = 50;
 
 // Read buffers, reused: a hashing thread leases one per file. They are not
 // thread_local objects: the MinGW runtime corrupts the heap when a thread ends
