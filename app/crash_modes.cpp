@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "crash/crash_event.h"
 #include "crash/crash_job.h"
+#include "update/default_game_exe.h"
 
 namespace dl {
 namespace {
@@ -42,7 +43,9 @@ int RunEventProbe(const CommandLineOptions& options) {
 
 int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings) {
   const CrashJobOptions job =
-      MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl, options.gameExe, LauncherExePath());
+      MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl,
+                          ChosenOrDefaultGameExeName(options.gameExe, settings.root, settings.dataDir),
+                          LauncherExePath());
   WriteStdout(CrashSummaryLine(RunCrashJob(job, nullptr)));
   return kExitSuccess;
 }

@@ -31,10 +31,6 @@
 
 namespace dl {
 
-// The work area of `monitor` (unknown for none), its rectangle in `rect` when
-// not null.
-WorkArea MonitorWorkArea(HMONITOR monitor, RECT* rect);
-
 class LauncherWindow {
  public:
   LauncherWindow(const CommandLineOptions& options, const LauncherSettings& settings, NamedLock& instanceLock);

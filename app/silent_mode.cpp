@@ -19,6 +19,7 @@
 #include "base/paths.h"
 #include "crash/crash_job.h"
 #include "dl_version.h"
+#include "update/default_game_exe.h"
 #include "update/sync_run.h"
 
 namespace dl {
@@ -45,7 +46,9 @@ bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& se
   GameExit exit;
   WaitForGameExit(started, exit, nullptr);
   const CrashJobOptions job = MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl,
-                                                  FileNamePart(JoinPath(settings.root, launch.launchExe)),
+                                                  ChosenOrDefaultGameExeName(
+                                                      FileNamePart(JoinPath(settings.root, launch.launchExe)),
+                                                      settings.root, settings.dataDir),
                                                   LauncherExePath());
   const CrashJobResult crash = RunCrashJob(job, &exit);
   log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", exit.pid, exit.exitCode, crash.message.c_str()));

@@ -1,21 +1,11 @@
 #include "app/single_instance.h"
 
-#include "base/files.h"
-#include "base/unicode.h"
-#include "update/sha256.h"
-
 namespace dl {
 namespace {
 
 constexpr wchar_t kInstanceMutexPrefix[] = L"Local\\DmLauncher_";
-constexpr size_t kHashDigitsInName = 24;
 
 }  // namespace
-
-std::string RootHash(const std::wstring& root) {
-  const std::string key = ToUtf8(ToUpperWide(FullPath(root)));
-  return Sha256Hex(key.data(), key.size());
-}
 
 uint32_t RootTagFromHash(std::string_view hash) {
   if (hash.size() < 8) return 1;
@@ -34,7 +24,7 @@ uint32_t RootTagFromHash(std::string_view hash) {
 uint32_t RootTag(const std::wstring& root) { return RootTagFromHash(RootHash(root)); }
 
 std::wstring InstanceMutexName(const std::wstring& root) {
-  return kInstanceMutexPrefix + ToUtf16(RootHash(root).substr(0, kHashDigitsInName));
+  return RootLockName(kInstanceMutexPrefix, root);
 }
 
 NamedLock AcquireInstanceMutex(const std::wstring& root) {

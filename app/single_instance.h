@@ -7,14 +7,9 @@
 #include <string_view>
 
 #include "base/named_lock.h"
+#include "crypto/root_hash.h"
 
 namespace dl {
-
-// SHA-256 (64 lower-case hex digits) of the UTF-8 form of the root made
-// absolute (trailing separators removed) and upper-cased, so one folder written
-// in another letter case or with a trailing separator gives the same hash.
-// Empty when the platform has no SHA-256.
-std::string RootHash(const std::wstring& root);
 
 // The first 8 hex digits of a root hash as a number with the lowest bit set:
 // odd, never 0. 1 for a hash that is shorter or not hexadecimal.
@@ -24,7 +19,7 @@ uint32_t RootTagFromHash(std::string_view hash);
 // second launcher can find it.
 uint32_t RootTag(const std::wstring& root);
 
-// "Local\DmLauncher_" + the first 24 digits of RootHash(root).
+// RootLockName("Local\DmLauncher_", root).
 std::wstring InstanceMutexName(const std::wstring& root);
 
 // Takes the root's single-instance lock for the life of the mode. Not held when

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "crash/crash_job.h"
 #include "game/wait_for_exit.h"
+#include "update/default_game_exe.h"
 
 namespace dl {
 
@@ -64,7 +65,8 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
 
 void LauncherWindow::WatchGame(const StartedGame& started, const std::wstring& exeName) {
   const CrashJobOptions job =
-      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl, exeName, LauncherExePath());
+      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl,
+                          ChosenOrDefaultGameExeName(exeName, settings_.root, settings_.dataDir), LauncherExePath());
   // Each watcher follows its own client to the end; only the newest is tracked.
   if (gameWatcher_.joinable()) gameWatcher_.detach();
   const HWND window = window_;
@@ -102,7 +104,8 @@ void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
 
 void LauncherWindow::StartCrashJobAtStart() {
   const CrashJobOptions job =
-      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl, L"", LauncherExePath());
+      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl,
+                          DefaultGameExeName(settings_.root, settings_.dataDir), LauncherExePath());
   crashJobThread_ = std::thread([job] {
     try {
       RunCrashJob(job, nullptr);

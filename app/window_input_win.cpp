@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "net/url.h"
+#include "ui/display_metrics.h"
 #include "ui/window_scale.h"
 
 namespace dl {
@@ -200,7 +201,8 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       dpiFactor_ = static_cast<float>(HIWORD(wParam)) / 96.0f;
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       scale_ = EffectiveScale(dpiFactor_, theme_,
-                              MonitorWorkArea(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), nullptr),
+                              WorkAreaNearRect(suggested->left, suggested->top, suggested->right - suggested->left,
+                                               suggested->bottom - suggested->top),
                               options_.testScale);
       const PixelSize size = WindowPixelSize(theme_, scale_);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.width, size.height,

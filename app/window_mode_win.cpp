@@ -34,18 +34,6 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-WorkArea MonitorWorkArea(HMONITOR monitor, RECT* rect) {
-  WorkArea area;
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return area;
-  area.known = true;
-  area.width = info.rcWork.right - info.rcWork.left;
-  area.height = info.rcWork.bottom - info.rcWork.top;
-  if (rect != nullptr) *rect = info.rcWork;
-  return area;
-}
-
 LauncherWindow::LauncherWindow(const CommandLineOptions& options, const LauncherSettings& settings,
                                NamedLock& instanceLock)
     : instance_(GetModuleHandleW(nullptr)), options_(options), settings_(settings), instanceLock_(instanceLock) {}
@@ -102,12 +90,11 @@ bool LauncherWindow::CreateLauncherWindow() {
   dpiFactor_ = ScreenDpiFactor();
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
-  RECT work{0, 0, 0, 0};
-  const WorkArea area = MonitorWorkArea(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &work);
+  const WorkArea area = WorkAreaAtPoint(cursor.x, cursor.y);
   scale_ = EffectiveScale(dpiFactor_, theme_, area, options_.testScale);
   const PixelSize size = WindowPixelSize(theme_, scale_);
-  int x = work.left + (area.width - size.width) / 2;
-  int y = work.top + (area.height - size.height) / 2;
+  int x = area.left + (area.width - size.width) / 2;
+  int y = area.top + (area.height - size.height) / 2;
   if (options_.hasPosition) {
     // A position from the launcher that relaunched us, kept only when it is still
     // on a screen; a test driver's position is taken as it is.
@@ -162,10 +149,10 @@ void LauncherWindow::ReloadTheme() {
   const PixelSize size = WindowPixelSize(theme_, scale_);
   int x = (old.left + old.right) / 2 - size.width / 2;
   int y = (old.top + old.bottom) / 2 - size.height / 2;
-  RECT work{};
-  if (!testScreen() && MonitorWorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &work).known) {
-    x = std::min(std::max<int>(x, work.left), std::max<int>(work.left, work.right - size.width));
-    y = std::min(std::max<int>(y, work.top), std::max<int>(work.top, work.bottom - size.height));
+  const WorkArea work = testScreen() ? WorkArea{} : WorkAreaNearWindow(reinterpret_cast<intptr_t>(window_));
+  if (work.known) {
+    x = std::min(std::max<int>(x, work.left), std::max<int>(work.left, work.left + work.width - size.width));
+    y = std::min(std::max<int>(y, work.top), std::max<int>(work.top, work.top + work.height - size.height));
   }
   SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

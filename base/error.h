@@ -10,16 +10,26 @@
 
 namespace dl {
 
-// Windows codes the logic tests by number.
+// Windows codes the logic tests by number, and those the program reports
+// itself where the system sets none.
 inline constexpr uint32_t kErrorFileNotFound = 2;
 inline constexpr uint32_t kErrorPathNotFound = 3;
 inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr uint32_t kErrorWriteFault = 29;  // a write that wrote nothing
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorHandleEof = 38;  // a file that shrank while read
 inline constexpr uint32_t kErrorHandleDiskFull = 39;
+inline constexpr uint32_t kErrorNotSupported = 50;
 inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorFileTooLarge = 223;
+inline constexpr uint32_t kErrorWaitTimeout = 258;
+inline constexpr uint32_t kErrorDirectoryInvalid = 267;
+inline constexpr uint32_t kErrorElevationRequired = 740;
 
 // The calling thread's last system error, as a Windows code.
 uint32_t LastSystemError();

@@ -20,7 +20,7 @@ struct ErrnoRow {
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOENT, kErrorFileNotFound}, {ENOTDIR, kErrorPathNotFound}, {EMFILE, 4},
     {EACCES, kErrorAccessDenied}, {EPERM, kErrorAccessDenied},   {EISDIR, kErrorAccessDenied},
-    {EBADF, 6},                   {ENOMEM, 8},                   {EROFS, 19},
+    {EBADF, kErrorInvalidHandle}, {ENOMEM, kErrorNotEnoughMemory}, {EROFS, 19},
     {ETXTBSY, kErrorSharingViolation}, {EBUSY, kErrorSharingViolation},
     {EXDEV, 17},                  {EINVAL, 87},                  {ENOSPC, kErrorDiskFull},
     {ENOTEMPTY, 145},             {EEXIST, kErrorAlreadyExists}, {ENAMETOOLONG, 206},

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/error_posix.h"
 #include "base/file_reader.h"
 #include "base/unicode.h"
@@ -13,7 +14,6 @@
 namespace dl {
 namespace {
 
-constexpr uint32_t kErrorInvalidHandle = 6;
 // Linux reads at most this much per call anyway.
 constexpr size_t kLargestRead = 1u << 30;
 constexpr uint64_t kSequentialHintSize = 1u << 20;

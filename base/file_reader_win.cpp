@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "base/file_reader.h"
 
 namespace dl {
@@ -9,7 +10,6 @@ namespace {
 
 HANDLE AsHandle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
-constexpr uint32_t kErrorInvalidHandle = 6;
 // ReadFile takes a 32-bit count; larger requests are cut to this.
 constexpr size_t kLargestRead = 1u << 30;
 

@@ -6,17 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
+
 namespace dl {
 
 // Largest file ReadWholeFile accepts (exactly 2 GiB is allowed).
 inline constexpr uint64_t kLargestReadableFile = 2'147'483'648ull;
 // Reads and writes go in pieces of at most this size.
 inline constexpr uint32_t kFilePieceSize = 16u * 1024 * 1024;
-
-// Codes reported where the system itself sets none.
-inline constexpr uint32_t kErrorNotEnoughMemory = 8;
-inline constexpr uint32_t kErrorWriteFault = 29;    // a write that wrote nothing
-inline constexpr uint32_t kErrorHandleEof = 38;     // a file that shrank while read
 
 // "<path>.<pid>.tmp": one name per process, so two launchers never share it.
 std::wstring TemporaryNameFor(const std::wstring& path);

@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <string>
 
-namespace dl {
+#include "base/error.h"
 
-// The code of a Take that ran out of time (WAIT_TIMEOUT).
-inline constexpr uint32_t kErrorWaitTimeout = 258;
+namespace dl {
 
 class NamedLock {
  public:

@@ -18,7 +18,6 @@
 namespace dl {
 namespace {
 
-constexpr uint32_t kErrorInvalidName = 123;
 constexpr std::wstring_view kLocalPrefix = L"Local\\";
 constexpr size_t kLongestName = 200;
 

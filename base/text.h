@@ -20,6 +20,7 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 
 // Equal after folding ASCII A-Z to lower case; every other byte compared exactly.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 
 // Case-folded comparison key of a relative path with '/' separators: two ways of

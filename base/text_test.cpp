@@ -39,6 +39,19 @@ TEST(TextTest, AsciiOnlyCaseFolding) {
   }
   EXPECT_TRUE(EndsWithNoCase("x.JSON", ".json"));
   EXPECT_FALSE(EndsWithNoCase("json", ".json"));
+  const struct {
+    const char* text;
+    const char* prefix;
+    bool starts;
+  } prefixRows[] = {
+      {"HTTPS://a", "https:", true},  {"Content-Length: 5", "content-length:", true},
+      {"http", "http:", false},       {"\xC3\x87x", "\xC3\xA7", false},  // only ASCII letters fold
+      {"x", "", true},                {"ftp://a", "http", false},
+  };
+  for (const auto& row : prefixRows) {
+    SCOPED_TRACE(std::string(row.text) + " / " + row.prefix);
+    EXPECT_EQ(StartsWithNoCase(row.text, row.prefix), row.starts);
+  }
   EXPECT_TRUE(StartsWith("--kok", "--"));
   EXPECT_FALSE(StartsWith("-", "--"));
 }

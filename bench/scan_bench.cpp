@@ -30,8 +30,8 @@
 
 #include "base/paths.h"
 #include "base/unicode.h"
+#include "crypto/hash_file.h"
 #include "update/hash_cache.h"
-#include "update/hash_file.h"
 #include "update/manifest.h"
 #include "update/scan.h"
 #include "update/scan_item.h"

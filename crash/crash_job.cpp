@@ -19,8 +19,8 @@
 #include "crash/session_file.h"
 #include "crash/text_tail.h"
 #include "crash/trace_summary.h"
+#include "crypto/root_hash.h"
 #include "game/running_clients.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {
@@ -81,11 +81,149 @@ std::wstring ReportFileName() {
                     now.minute, now.second);
 }
 
+// What the game left in its Hata folder about its last run, read once per job.
+struct RunEvidence {
+  Evidence session;
+  Evidence trace;
+  std::string runId;
+  std::string account;
+  std::string character;
+  std::string version;
+  TraceSummary summary;
+};
+
+RunEvidence ReadRunEvidence(const std::wstring& hataFolder) {
+  RunEvidence run;
+  run.session = ReadEvidence(In(hataFolder, L"oturum.txt"));
+  run.trace = ReadEvidence(In(hataFolder, L"iz.txt"));
+  run.runId = RunIdOf(run.session.exists, run.session.lastWrite, run.session.size);
+  const SessionValues values = ParseSessionFile(run.session.text);
+  run.account = FindSessionValue(values, kAccountKeys);
+  run.character = FindSessionValue(values, kCharacterKeys);
+  run.version = FindSessionValue(values, kVersionKeys);
+  run.summary = AnalyzeTrace(run.trace.text);
+  return run;
+}
+
+// The verdict on the run, empty when it needs no report. A run once judged is
+// remembered in `state` so that it is judged only once.
+std::wstring JudgeRun(const RunEvidence& run, const GameExit* gameExit, bool gameRunning, CrashJobState& state,
+                      LauncherLog& log) {
+  std::wstring verdict;
+  if (gameExit) {
+    const bool ours = run.session.exists && run.session.lastWrite + kRunOwnershipMargin >= gameExit->startTime;
+    if (ours && HasCleanExitMark(run.session.text)) {
+      log.Write(FormatText(L"Oyun düzgün kapandı (PID %lu, kod %lu).", static_cast<unsigned long>(gameExit->pid),
+                           static_cast<unsigned long>(gameExit->exitCode)));
+      state.runId = run.runId;
+    } else if (ours) {
+      verdict = kVerdictWatched;
+      state.runId = run.runId;
+    } else {
+      log.Write(FormatText(L"Oyun kapandı (PID %lu, kod %lu); bu oturumun günlüğü yok — rapor üretilmedi.",
+                           static_cast<unsigned long>(gameExit->pid), static_cast<unsigned long>(gameExit->exitCode)));
+    }
+  } else if (!gameRunning && run.session.exists && run.runId != state.runId) {
+    if (!HasCleanExitMark(run.session.text)) verdict = kVerdictUnwatched;
+    state.runId = run.runId;
+  }
+  return verdict;
+}
+
+// The event log entry of the run's end: around the watched run, or around the
+// evidence files of a run nobody watched.
+CrashEvent FindRunEvent(const std::wstring& exeName, const GameExit* gameExit, uint64_t filesTime,
+                        int32_t eventWaitSeconds) {
+  if (exeName.empty()) return {};
+  uint64_t windowStart;
+  uint64_t windowEnd;
+  if (gameExit) {
+    windowStart = gameExit->startTime > kEventLeadBeforeStart ? gameExit->startTime - kEventLeadBeforeStart : 0;
+    windowEnd = std::max(gameExit->endTime, NowFileTime()) + kEventTailAfterEnd;
+  } else {
+    windowStart = filesTime > kEventAroundFiles ? filesTime - kEventAroundFiles : 0;
+    windowEnd = filesTime + kEventAroundFiles;
+  }
+  return FindCrashEvent(exeName, gameExit ? gameExit->pid : 0, windowStart, windowEnd,
+                        gameExit ? eventWaitSeconds : 0);
+}
+
+LauncherReportInput ReportInput(const CrashJobOptions& options, const GameExit* gameExit, const RunEvidence& run,
+                                const std::wstring& verdict, const std::wstring& exeName, uint64_t filesTime,
+                                const CrashEvent& event) {
+  LauncherReportInput input;
+  input.verdict = verdict;
+  if (gameExit) {
+    input.watched = true;
+    input.pid = gameExit->pid;
+    input.startTime = gameExit->startTime;
+    input.exitCode = gameExit->exitCode;
+  }
+  input.exeName = exeName;
+  input.timeText = LocalTimeText(gameExit ? gameExit->endTime : filesTime);
+  input.event = event;
+  input.account = run.account;
+  input.character = run.character;
+  input.version = run.version;
+  input.trace = run.summary;
+  input.haveTrace = run.trace.exists;
+  input.traceText = run.trace.text;
+  input.haveSession = run.session.exists;
+  input.sessionText = run.session.text;
+  input.root = options.root;
+  input.eventWaitSeconds = options.eventWaitSeconds;
+  return input;
+}
+
+// Writes the launcher's own report into the Hata folder, keeps the newest
+// few, and sends or queues it.
+ReportDelivery ReportCrash(const CrashJobOptions& options, const GameExit* gameExit, const RunEvidence& run,
+                           const std::wstring& verdict, const std::wstring& hataFolder, UploadContext& upload,
+                           CrashJobResult& result, LauncherLog& log) {
+  const std::wstring exeName = gameExit ? gameExit->exeName : options.gameExe;
+  const uint64_t filesTime = std::max(run.session.lastWrite, run.trace.lastWrite);
+  const CrashEvent event = FindRunEvent(exeName, gameExit, filesTime, options.eventWaitSeconds);
+  const std::string text = FinishReportText(
+      BuildLauncherReport(ReportInput(options, gameExit, run, verdict, exeName, filesTime, event)), options.root);
+
+  const std::wstring fileName = ReportFileName();
+  CreateDirectories(hataFolder);
+  // A failed write still counts: the text in memory is sent all the same.
+  WriteFileAtomic(In(hataFolder, fileName), text.data(), text.size());
+  PruneFiles(hataFolder, L"launcher_cokme_*.txt", kKeepLauncherReports);
+  result.crashCount = 1;
+  result.reportPath = In(hataFolder, fileName);
+  log.Write(L"Çökme raporu yazıldı: " + fileName + (event.found ? L" (olay kaydı bulundu)" : L" (olay kaydı yok)"));
+  return SendOrQueue(upload, "cokme", text, fileName);
+}
+
+// Sends or queues each report the game wrote itself, once; forgets the
+// forwarded names whose files are gone.
+void ForwardGameReports(const std::wstring& hataFolder, const RunEvidence& run, const std::wstring& root,
+                        UploadContext& upload, CrashJobState& state, const std::wstring& statePath) {
+  for (const wchar_t* pattern : {L"cokme_*.txt", L"hata_*.txt", L"donma_*.txt"}) {
+    for (const std::wstring& name : ListReportFiles(hataFolder, pattern)) {
+      const std::string key = ToUtf8(name);
+      if (state.forwarded.count(key)) continue;
+      std::string body;
+      ReadTextTail(In(hataFolder, name), body);
+      const std::string text =
+          FinishReportText(BuildGameReportText(name, body, run.account, run.summary.region, run.version), root);
+      // Neither sent nor queued: left unmarked, so the next job tries it again.
+      if (SendOrQueue(upload, ReportType(name), text, name).fate == ReportFate::Lost) continue;
+      state.forwarded.insert(key);
+      WriteJobState(statePath, state);
+    }
+  }
+  for (auto it = state.forwarded.begin(); it != state.forwarded.end();) {
+    it = StatFile(In(hataFolder, ToUtf16(*it))).exists ? std::next(it) : state.forwarded.erase(it);
+  }
+}
+
 }  // namespace
 
 std::wstring CrashJobLockName(const std::wstring& root) {
-  const std::string key = ToUtf8(ToUpperWide(FullPath(root)));
-  return L"Local\\DmLauncherHata_" + ToUtf16(Sha256Hex(key.data(), key.size()).substr(0, 24));
+  return RootLockName(L"Local\\DmLauncherHata_", root);
 }
 
 CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameExit) {
@@ -112,34 +250,8 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
   CrashJobState state = ReadJobState(statePath);
 
   result.gameRunning = !FindRunningClients(options.root, options.launcherPath).empty();
-
-  const Evidence session = ReadEvidence(In(hataFolder, L"oturum.txt"));
-  const Evidence trace = ReadEvidence(In(hataFolder, L"iz.txt"));
-  const std::string runId = RunIdOf(session.exists, session.lastWrite, session.size);
-  const SessionValues values = ParseSessionFile(session.text);
-  const std::string account = FindSessionValue(values, kAccountKeys);
-  const std::string character = FindSessionValue(values, kCharacterKeys);
-  const std::string version = FindSessionValue(values, kVersionKeys);
-  const TraceSummary summary = AnalyzeTrace(trace.text);
-
-  std::wstring verdict;
-  if (gameExit) {
-    const bool ours = session.exists && session.lastWrite + kRunOwnershipMargin >= gameExit->startTime;
-    if (ours && HasCleanExitMark(session.text)) {
-      log.Write(FormatText(L"Oyun düzgün kapandı (PID %lu, kod %lu).", static_cast<unsigned long>(gameExit->pid),
-                           static_cast<unsigned long>(gameExit->exitCode)));
-      state.runId = runId;
-    } else if (ours) {
-      verdict = kVerdictWatched;
-      state.runId = runId;
-    } else {
-      log.Write(FormatText(L"Oyun kapandı (PID %lu, kod %lu); bu oturumun günlüğü yok — rapor üretilmedi.",
-                           static_cast<unsigned long>(gameExit->pid), static_cast<unsigned long>(gameExit->exitCode)));
-    }
-  } else if (!result.gameRunning && session.exists && runId != state.runId) {
-    if (!HasCleanExitMark(session.text)) verdict = kVerdictUnwatched;
-    state.runId = runId;
-  }
+  const RunEvidence run = ReadRunEvidence(hataFolder);
+  const std::wstring verdict = JudgeRun(run, gameExit, result.gameRunning, state, log);
 
   HttpClient client;
   UploadContext upload;
@@ -152,76 +264,11 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
 
   ReportDelivery crashDelivery;
   if (!verdict.empty()) {
-    const std::wstring exeName = gameExit ? gameExit->exeName : options.gameExe;
-    const uint64_t filesTime = std::max(session.lastWrite, trace.lastWrite);
-    uint64_t windowStart;
-    uint64_t windowEnd;
-    if (gameExit) {
-      windowStart = gameExit->startTime > kEventLeadBeforeStart ? gameExit->startTime - kEventLeadBeforeStart : 0;
-      windowEnd = std::max(gameExit->endTime, NowFileTime()) + kEventTailAfterEnd;
-    } else {
-      windowStart = filesTime > kEventAroundFiles ? filesTime - kEventAroundFiles : 0;
-      windowEnd = filesTime + kEventAroundFiles;
-    }
-    CrashEvent event;
-    if (!exeName.empty()) {
-      event = FindCrashEvent(exeName, gameExit ? gameExit->pid : 0, windowStart, windowEnd,
-                             gameExit ? options.eventWaitSeconds : 0);
-    }
-
-    LauncherReportInput input;
-    input.verdict = verdict;
-    if (gameExit) {
-      input.watched = true;
-      input.pid = gameExit->pid;
-      input.startTime = gameExit->startTime;
-      input.exitCode = gameExit->exitCode;
-    }
-    input.exeName = exeName;
-    input.timeText = LocalTimeText(gameExit ? gameExit->endTime : filesTime);
-    input.event = event;
-    input.account = account;
-    input.character = character;
-    input.version = version;
-    input.trace = summary;
-    input.haveTrace = trace.exists;
-    input.traceText = trace.text;
-    input.haveSession = session.exists;
-    input.sessionText = session.text;
-    input.root = options.root;
-    input.eventWaitSeconds = options.eventWaitSeconds;
-    const std::string text = FinishReportText(BuildLauncherReport(input), options.root);
-
-    const std::wstring fileName = ReportFileName();
-    CreateDirectories(hataFolder);
-    // A failed write still counts: the text in memory is sent all the same.
-    WriteFileAtomic(In(hataFolder, fileName), text.data(), text.size());
-    PruneFiles(hataFolder, L"launcher_cokme_*.txt", kKeepLauncherReports);
-    result.crashCount = 1;
-    result.reportPath = In(hataFolder, fileName);
-    log.Write(L"Çökme raporu yazıldı: " + fileName + (event.found ? L" (olay kaydı bulundu)" : L" (olay kaydı yok)"));
-    crashDelivery = SendOrQueue(upload, "cokme", text, fileName);
+    crashDelivery = ReportCrash(options, gameExit, run, verdict, hataFolder, upload, result, log);
     WriteJobState(statePath, state);
   }
-
   if (!result.gameRunning && StatFile(hataFolder).isDirectory) {
-    for (const wchar_t* pattern : {L"cokme_*.txt", L"hata_*.txt", L"donma_*.txt"}) {
-      for (const std::wstring& name : ListReportFiles(hataFolder, pattern)) {
-        const std::string key = ToUtf8(name);
-        if (state.forwarded.count(key)) continue;
-        std::string body;
-        ReadTextTail(In(hataFolder, name), body);
-        const std::string text =
-            FinishReportText(BuildGameReportText(name, body, account, summary.region, version), options.root);
-        // Neither sent nor queued: left unmarked, so the next job tries it again.
-        if (SendOrQueue(upload, ReportType(name), text, name).fate == ReportFate::Lost) continue;
-        state.forwarded.insert(key);
-        WriteJobState(statePath, state);
-      }
-    }
-    for (auto it = state.forwarded.begin(); it != state.forwarded.end();) {
-      it = StatFile(In(hataFolder, ToUtf16(*it))).exists ? std::next(it) : state.forwarded.erase(it);
-    }
+    ForwardGameReports(hataFolder, run, options.root, upload, state, statePath);
   }
 
   if (!upload.noServer) ProcessQueue(upload);

@@ -26,11 +26,11 @@ struct CrashJobOptions {
   int32_t eventWaitSeconds = 10;
 };
 
-// The options from the installation's settings. `gameExeOverride` (the
-// --oyun-exe value or the file name of a launched executable) wins when not
-// empty; otherwise the stored manifest's launch executable.
+// The options from the installation's settings. `gameExe` is the game's
+// executable file name, taken as given: the caller knows which game it
+// started or was told about.
 CrashJobOptions MakeCrashJobOptions(const std::wstring& root, const std::wstring& dataDir,
-                                    const std::string& manifestUrl, const std::wstring& gameExeOverride,
+                                    const std::string& manifestUrl, const std::wstring& gameExe,
                                     const std::wstring& launcherPath);
 
 // DM_OLAY_BEKLE_SN read as a decimal integer (leading blanks and a sign

@@ -42,7 +42,7 @@ TEST(CrashJobOptionsTest, EventWaitFromTheEnvironment) {
   const CrashJobOptions options = MakeCrashJobOptions(L"C:\\Oyun", L"C:\\Oyun\\LauncherData",
                                                       "https://patch.example/oyun/manifest.json?x=1", L"", L"L.exe");
   EXPECT_EQ(options.reportUrl, "https://patch.example/oyun/hata");
-  EXPECT_EQ(options.gameExe, L"Duskmere.exe");  // no stored manifest: the release's default
+  EXPECT_EQ(options.gameExe, L"");  // the caller names the game
   EXPECT_EQ(options.launcherPath, L"L.exe");
   EXPECT_EQ(MakeCrashJobOptions(L"r", L"d", "", L"Game.exe", L"").reportUrl, "");
   EXPECT_EQ(MakeCrashJobOptions(L"r", L"d", "", L"Game.exe", L"").gameExe, L"Game.exe");

@@ -6,7 +6,7 @@
 #include "crash/report_files.h"
 #include "crash/report_vocabulary.h"
 #include "crash/text_tail.h"
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {

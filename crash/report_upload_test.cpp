@@ -8,9 +8,9 @@
 #include "base/files.h"
 #include "base/unicode.h"
 #include "crash/text_tail.h"
+#include "crypto/sha256.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/error_posix.h"
 #include "base/files.h"
 #include "base/unicode.h"
@@ -18,8 +19,6 @@ extern char** environ;
 
 namespace dl {
 namespace {
-
-constexpr uint32_t kErrorDirectoryInvalid = 267;
 
 // The argument text split as a Windows program's runtime splits its command
 // line: blanks separate, double quotes group, 2n backslashes before a quote

@@ -4,11 +4,10 @@
 #include <shellapi.h>
 
 #include "base/clock.h"
+#include "base/error.h"
 
 namespace dl {
 namespace {
-
-constexpr DWORD kErrorElevationRequired = 740;
 
 uint64_t CreationTime(HANDLE process) {
   FILETIME created{}, exited{}, kernel{}, user{};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/text.h"
 #include "base/unicode.h"
 
 namespace dl {
@@ -46,16 +47,6 @@ struct TextDeleter {
   void operator()(char* text) const { curl_free(text); }
 };
 using Text = std::unique_ptr<char, TextDeleter>;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 bool HasHeader(const std::string& lines, std::string_view name) {
   size_t start = 0;

@@ -8,12 +8,12 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/json.h"
-#include "base/paths.h"
 #include "base/path_validation.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "crypto/hash_file.h"
 #include "tools/content_list.h"
-#include "update/hash_file.h"
 #include "update/ignore_rules.h"
 
 namespace dl {

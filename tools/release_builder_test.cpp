@@ -7,12 +7,12 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "crypto/sha256.h"
 #include "tests/support/temp_folder.h"
 #include "tools/manifest_signing.h"
 #include "tools/private_key_pem.h"
 #include "tools/release_builder.h"
 #include "update/manifest.h"
-#include "update/sha256.h"
 #include "update/signature.h"
 
 namespace dl {

@@ -9,7 +9,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "update/hash_file.h"
+#include "crypto/hash_file.h"
 #include "update/manifest.h"
 #include "update/signature.h"
 #include "update/trusted_key.h"

@@ -10,10 +10,10 @@
 #include <type_traits>
 
 #include "base/text.h"
-#include "update/ed25519.h"
-#include "update/ed25519_group.h"
-#include "update/gcrypt_init.h"
-#include "update/sha256.h"
+#include "crypto/ed25519.h"
+#include "crypto/ed25519_group.h"
+#include "crypto/gcrypt_init.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {
@@ -35,7 +35,7 @@ using Mpi = std::unique_ptr<std::remove_pointer_t<gcry_mpi_t>, MpiRelease>;
 
 constexpr char kNoLibrary[] = "şifreleme kitaplığı başlatılamadı (libgcrypt)";
 
-// The same refusal as the launcher's verifier (see update/ed25519.cpp).
+// The same refusal as the launcher's verifier (see crypto/ed25519.cpp).
 bool HasShortY(const uint8_t* key) {
   if ((key[31] & 0x7f) != 0) return false;
   for (int i = 24; i < 31; ++i)

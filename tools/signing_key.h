@@ -1,6 +1,6 @@
 // Ed25519 signing keys of the publisher: generation, the public half of a
 // seed, signing, and the key id written into signature files. Only this tool
-// signs; the launcher verifies with update/ed25519.h. Failures come back as
+// signs; the launcher verifies with crypto/ed25519.h. Failures come back as
 // Turkish UTF-8 text. Thread-safe (every call builds its own key objects).
 #pragma once
 

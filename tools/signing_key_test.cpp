@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/text.h"
+#include "crypto/ed25519.h"
 #include "tools/base64.h"
 #include "tools/manifest_signing.h"
 #include "tools/private_key_pem.h"
 #include "tools/signing_key.h"
-#include "update/ed25519.h"
 
 namespace dl {
 namespace {

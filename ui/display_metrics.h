@@ -1,6 +1,5 @@
-// What the scale rule needs from the screen: the DPI factor (DPI / 96) and the
-// work area of a monitor. Windows asks the system; Linux has no screen (factor
-// 1, work area unknown). Window thread.
+// What the window needs from the screen: the DPI factor (DPI / 96) and the
+// work area of a monitor. Windows only (the window is); window thread.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,11 @@ float ScreenDpiFactor();
 // once per process (older systems lack it); 0 when it is missing or says 0.
 float WindowDpiFactor(intptr_t window);
 
-// Work area of the monitor nearest to the window (an HWND), or to a screen
-// rectangle; `known` false when the system cannot tell.
+// Work area of the monitor nearest to the window (an HWND) or to a screen
+// rectangle, or of the monitor holding a point (the primary one when none
+// does); `known` false when the system cannot tell.
 WorkArea WorkAreaNearWindow(intptr_t window);
 WorkArea WorkAreaNearRect(int32_t x, int32_t y, int32_t width, int32_t height);
+WorkArea WorkAreaAtPoint(int32_t x, int32_t y);
 
 }  // namespace dl

@@ -22,7 +22,8 @@ WorkArea WorkAreaOf(HMONITOR monitor) {
   MONITORINFO info = {};
   info.cbSize = sizeof(info);
   if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return {};
-  return {true, info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+  return {true, info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top, info.rcWork.left,
+          info.rcWork.top};
 }
 
 }  // namespace
@@ -50,6 +51,10 @@ WorkArea WorkAreaNearWindow(intptr_t window) {
 WorkArea WorkAreaNearRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const RECT rect = {x, y, x + width, y + height};
   return WorkAreaOf(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST));
+}
+
+WorkArea WorkAreaAtPoint(int32_t x, int32_t y) {
+  return WorkAreaOf(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY));
 }
 
 }  // namespace dl

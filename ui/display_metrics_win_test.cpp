@@ -17,6 +17,15 @@ TEST(DisplayMetrics, AnswersAreUsableOrSayUnknown) {
     EXPECT_GT(area.width, 0);
     EXPECT_GT(area.height, 0);
   }
+  // A point on no monitor falls back to the primary one, the monitor of (0, 0).
+  const WorkArea nowhere = WorkAreaAtPoint(-1000000, -1000000);
+  EXPECT_EQ(nowhere.known, area.known);
+  if (area.known) {
+    EXPECT_EQ(nowhere.left, area.left);
+    EXPECT_EQ(nowhere.top, area.top);
+    EXPECT_EQ(nowhere.width, area.width);
+    EXPECT_EQ(nowhere.height, area.height);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The window's drawing surface: a 32-bit top-down DIB section of the window's
 // pixel size in a memory device context, rendered with the scene and handed to
 // the layered window with per-pixel alpha. The background, the largest
-// picture, is scaled once into a cache and copied per frame. Windows only (on
-// Linux Render and Present fail); owned and used by the window thread.
+// picture, is scaled once into a cache and copied per frame. Windows only;
+// owned and used by the window thread.
 #pragma once
 
 #include <cstdint>

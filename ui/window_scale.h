@@ -13,6 +13,8 @@ struct WorkArea {
   bool known = false;  // false when the monitor could not be asked
   int32_t width = 0;
   int32_t height = 0;
+  int32_t left = 0;  // the top-left corner on the virtual screen
+  int32_t top = 0;
 };
 
 // `testScale` (the test-screen mode's fixed scale, 0 otherwise) wins

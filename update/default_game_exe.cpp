@@ -18,4 +18,9 @@ std::wstring DefaultGameExeName(const std::wstring& root, const std::wstring& da
   return ToUtf16(Manifest{}.launchExe);
 }
 
+std::wstring ChosenOrDefaultGameExeName(const std::wstring& chosen, const std::wstring& root,
+                                        const std::wstring& dataDir) {
+  return chosen.empty() ? DefaultGameExeName(root, dataDir) : chosen;
+}
+
 }  // namespace dl

@@ -11,4 +11,9 @@ namespace dl {
 // names none.
 std::wstring DefaultGameExeName(const std::wstring& root, const std::wstring& dataDir);
 
+// `chosen` (a --oyun-exe value or the file name of a launched executable) when
+// not empty, otherwise DefaultGameExeName.
+std::wstring ChosenOrDefaultGameExeName(const std::wstring& chosen, const std::wstring& root,
+                                        const std::wstring& dataDir);
+
 }  // namespace dl

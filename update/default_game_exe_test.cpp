@@ -22,5 +22,14 @@ TEST(DefaultGameExeNameTest, NamesTheStoredManifestsGameOrTheReleaseDefault) {
   EXPECT_EQ(DefaultGameExeName(root.path(), data), L"Duskmere.exe");
 }
 
+TEST(DefaultGameExeNameTest, AChosenNameWinsOverTheStoredManifest) {
+  TempFolder root;
+  const std::wstring data = root.Join("LauncherData");
+  const std::string manifest = "{\"launch\": {\"exe\": \"bin/Kale.exe\"}, \"files\": []}";
+  ASSERT_TRUE(WriteFileAtomic(root.Join("LauncherData/manifest.json"), manifest.data(), manifest.size()));
+  EXPECT_EQ(ChosenOrDefaultGameExeName(L"Game.exe", root.path(), data), L"Game.exe");
+  EXPECT_EQ(ChosenOrDefaultGameExeName(L"", root.path(), data), L"Kale.exe");
+}
+
 }  // namespace
 }  // namespace dl

@@ -12,11 +12,11 @@
 #include "base/files.h"
 #include "base/launcher_log.h"
 #include "base/unicode.h"
+#include "crypto/sha256.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
 #include "update/fetch_verified.h"
 #include "update/manifest.h"
-#include "update/sha256.h"
 #include "update/sync_types.h"
 
 namespace dl {

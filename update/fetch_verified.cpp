@@ -7,8 +7,8 @@
 #include "base/format.h"
 #include "base/launcher_log.h"
 #include "base/unicode.h"
+#include "crypto/sha256.h"
 #include "net/http_client.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "update/ed25519.h"
+#include "crypto/ed25519.h"
 #include "update/release_key.h"
 
 namespace dl {

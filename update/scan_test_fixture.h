@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/files.h"
+#include "crypto/sha256.h"
 #include "tests/support/temp_folder.h"
 #include "update/hash_cache.h"
 #include "update/manifest.h"
 #include "update/scan.h"
-#include "update/sha256.h"
 #include "update/sync_types.h"
 
 namespace dl {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "update/ed25519.h"
+#include "crypto/ed25519.h"
 
 namespace dl {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/hash_file.h"
 #include "update/hash_cache.h"
-#include "update/hash_file.h"
 #include "update/scan_item.h"
 #include "update/sync_types.h"
 

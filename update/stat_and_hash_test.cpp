@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "crypto/sha256.h"
 #include "tests/support/file_time.h"
 #include "tests/support/temp_folder.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {

@@ -10,9 +10,9 @@
 #include "base/directory_list.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "crypto/sha256.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "update/hash_cache.h"
-#include "update/sha256.h"
 
 namespace dl {
 namespace {

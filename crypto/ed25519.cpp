@@ -1,10 +1,10 @@
 // Ed25519 verification (RFC 8032, cofactorless) over the group arithmetic of ed25519_group.h.
-#include "update/ed25519.h"
+#include "crypto/ed25519.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "update/ed25519_group.h"
+#include "crypto/ed25519_group.h"
 
 namespace dl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <bcrypt.h>
 
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {

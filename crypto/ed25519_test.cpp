@@ -1,4 +1,4 @@
-#include "update/ed25519.h"
+#include "crypto/ed25519.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "update/gcrypt_init.h"
-#include "update/sha256.h"
+#include "crypto/gcrypt_init.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {

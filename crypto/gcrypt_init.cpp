@@ -1,4 +1,4 @@
-#include "update/gcrypt_init.h"
+#include "crypto/gcrypt_init.h"
 
 #include <gcrypt.h>
 

@@ -1,18 +1,16 @@
-#include "update/hash_file.h"
+#include "crypto/hash_file.h"
 
 #include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "base/error.h"
 #include "base/file_reader.h"
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 namespace dl {
 namespace {
-
-constexpr uint32_t kErrorNotEnoughMemory = 8;
-constexpr uint32_t kErrorNotSupported = 50;
 
 // Read buffers, reused: a hashing thread leases one per file. They are not
 // thread_local objects: the MinGW runtime corrupts the heap when a thread ends

@@ -1,4 +1,4 @@
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "update/hash_file.h"
+#include "crypto/hash_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "update/sha256.h"
+#include "crypto/sha256.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {

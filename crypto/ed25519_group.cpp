@@ -1,5 +1,5 @@
 // Ed25519 arithmetic over libgcrypt's elliptic-curve functions.
-#include "update/ed25519_group.h"
+#include "crypto/ed25519_group.h"
 
 #include <gcrypt.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "update/gcrypt_init.h"
+#include "crypto/gcrypt_init.h"
 
 namespace dl {
 namespace {
