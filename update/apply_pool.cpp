@@ -13,7 +13,6 @@
 #include "base/unicode.h"
 #include "base/worker_threads.h"
 #include "update/fetch_verified.h"
-#include "update/hash_cache.h"
 #include "update/replace_file.h"
 
 namespace dl {

@@ -18,7 +18,6 @@
 
 namespace dl {
 
-class HashCache;
 class HttpClient;
 
 // A file the pool put in place, as the hash cache would record it. The cache
@@ -31,15 +30,14 @@ struct FreshFile {
 };
 
 // Shared by all workers of one download phase. Everything is read-only to
-// the workers except `nextIndex` (atomic), and the result and the two flags,
-// which are written only under `resultLock`. The referenced objects belong to
+// the workers except `nextIndex` (atomic), and the result, `fresh` and the two
+// flags, which are written only under `resultLock`. The referenced objects belong to
 // the run and outlive the pool.
 struct ApplyJob {
   ApplyJob(const std::atomic<bool>& cancel, const Manifest& manifest, const SyncOptions& options,
-           HttpClient& client, std::string baseUrl, SyncProgress& progress, HashCache& cache,
-           SyncResult& result)
+           HttpClient& client, std::string baseUrl, SyncProgress& progress, SyncResult& result)
       : cancel(cancel), manifest(manifest), options(options), client(client), baseUrl(std::move(baseUrl)),
-        progress(progress), cache(cache), result(result) {}
+        progress(progress), result(result) {}
   ApplyJob(const ApplyJob&) = delete;
   ApplyJob& operator=(const ApplyJob&) = delete;
 
@@ -53,7 +51,6 @@ struct ApplyJob {
   HttpClient& client;
   std::string baseUrl;  // ends with '/'
   SyncProgress& progress;
-  HashCache& cache;
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
   bool flushEachFile = false;

@@ -47,7 +47,7 @@ class ApplyPoolTest : public DownloadTest {
 
   // Runs the pool over every listed file.
   void Run(std::string_view items = "") {
-    job_ = std::make_unique<ApplyJob>(cancel_, manifest_, options_, client_, BaseUrl(items), progress_, cache_,
+    job_ = std::make_unique<ApplyJob>(cancel_, manifest_, options_, client_, BaseUrl(items), progress_,
                                       result_);
     for (size_t i = 0; i < manifest_.files.size(); ++i) job_->workList.push_back(i);
     SortLargestFirst(job_->workList, manifest_);
@@ -213,7 +213,7 @@ class RecordApplyOutcomeTest : public DownloadTest {
     DownloadTest::SetUp();
     manifest_.launchExe = "Bin/Oyun.exe";
   }
-  ApplyJob Job() { return ApplyJob(cancel_, manifest_, options_, client_, "", progress_, cache_, result_); }
+  ApplyJob Job() { return ApplyJob(cancel_, manifest_, options_, client_, "", progress_, result_); }
   static ApplyOutcome Failure(ReplaceKind kind, const std::wstring& error) {
     ApplyOutcome outcome;
     outcome.kind = kind;

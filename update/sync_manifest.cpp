@@ -45,6 +45,14 @@ void Store(const std::wstring& path, const std::string& bytes) {
   WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
+// False with the message the run reports when `body` is no valid manifest.
+bool ParseServerManifest(const std::string& body, Manifest& manifest, std::wstring& error) {
+  std::string parseError;
+  if (ParseManifest(body.data(), body.size(), manifest, parseError)) return true;
+  error = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+  return false;
+}
+
 }  // namespace
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) {
@@ -76,12 +84,8 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       return fetch;
     }
     Manifest manifest;
-    std::string parseError;
     if (!checking) {
-      if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
-        fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
-        return fetch;
-      }
+      if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
       Store(StoredManifestPath(options.dataDir), body);
       fetch.state = ManifestFetch::Accepted;
       fetch.manifest = std::move(manifest);
@@ -100,18 +104,13 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
         JudgeManifestSignature(body, signature, required, options.trustedKeys, options.trustedKeyCount);
     const SignatureCheck code = judged.check;
     const std::wstring& status = judged.status;
+    // Something that is no manifest at all (an error page) says so at once
+    // instead of as three signature failures.
     if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
-        !ParseManifest(body.data(), body.size(), manifest, parseError)) {
-      // Something that is no manifest at all (an error page) says so at once
-      // instead of as three signature failures.
-      fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
+        !ParseServerManifest(body, manifest, fetch.lastError))
       return fetch;
-    }
     if (code == SignatureCheck::Verified || code == SignatureCheck::UnsignedAccepted) {
-      if (!ParseManifest(body.data(), body.size(), manifest, parseError)) {
-        fetch.lastError = L"sunucudaki manifest geçersiz: " + ToUtf16(parseError);
-        return fetch;
-      }
+      if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
       run.result.signatureStatus = status;
       run.Log(L"Manifest imzası: " + status);
       Store(StoredManifestPath(options.dataDir), body);

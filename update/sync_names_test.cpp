@@ -13,57 +13,20 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
 #include "update/download_test_fixture.h"
-#include "update/sync_run.h"
+#include "update/sync_run_test_fixture.h"
 
 namespace dl {
 namespace {
 
-class SyncNamesTest : public DownloadTest {
+class SyncNamesTest : public SyncRunTest {
  protected:
   void SetUp() override {
-    DownloadTest::SetUp();
-    options_.dataDir = root_.Join("LauncherData");
-    options_.signaturePolicy = SignaturePolicy::Off;
+    SyncRunTest::SetUp();
     options_.downloadThreads = 4;
   }
 
-  void Release(const std::string& path, const std::string& content) {
-    for (ManifestFile& file : files_) {
-      if (file.path == path) {
-        file = Serve(path, content);
-        return;
-      }
-    }
-    files_.push_back(Serve(path, content));
-  }
-
-  void Publish(const std::string& extra) {
-    std::string text = "{\"format\": 1, \"launch\": {\"exe\": \"\"}, " + extra + "\"files\": [";
-    for (size_t i = 0; i < files_.size(); ++i) {
-      text += i ? ", " : "";
-      text += "{\"path\": \"" + files_[i].path + "\", \"size\": " + std::to_string(files_[i].size) +
-              ", \"sha256\": \"" + files_[i].sha256 + "\"}";
-    }
-    ASSERT_TRUE(FaultServerStore("/" + folder_ + "/manifest.json", text + "]}"));
-    options_.manifestUrl = FaultServerUrl("/" + folder_ + "/manifest.json");
-  }
-
-  SyncResult Run() {
-    progress_.phase.store(0);
-    return RunSync(options_, progress_, cancel_);
-  }
-
-  void Put(const std::string& path, const std::string& content) {
-    ASSERT_TRUE(EnsureParentDirectory(root_.Join(path)));
-    ASSERT_TRUE(WriteFileAtomic(root_.Join(path), content.data(), content.size()));
-  }
-  bool Exists(const std::string& path) const { return StatFile(root_.Join(path)).exists; }
-  std::string Read(const std::string& path) const {
-    std::string bytes;
-    return ReadWholeFile(root_.Join(path), bytes) ? bytes : "<missing>";
-  }
-
-  std::vector<ManifestFile> files_;
+  // These releases name no game to start.
+  void Publish(const std::string& extra) { SyncRunTest::Publish("\"launch\": {\"exe\": \"\"}, " + extra); }
 };
 
 TEST_F(SyncNamesTest, TheSweepLeavesThePlayersAndTheGamesOwnFilesAlone) {

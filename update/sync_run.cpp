@@ -123,7 +123,7 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   progress.SetStatus(L"İndiriliyor…");
   run.Log(FormatText(L"İndirme: %zu dosya, %s", workList.size(), FormatBytes(needed).c_str()));
 
-  ApplyJob job(run.cancel, manifest, run.options, client, baseUrl, run.progress, run.cache, run.result);
+  ApplyJob job(run.cancel, manifest, run.options, client, baseUrl, run.progress, run.result);
   job.flushEachFile = FlushEachDownload(workList.size(), needed);
   job.workList = std::move(workList);
   std::wstring error;

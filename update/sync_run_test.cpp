@@ -18,6 +18,7 @@
 #include "update/download_test_fixture.h"
 #include "update/hash_cache.h"
 #include "update/sync_manifest.h"
+#include "update/sync_run_test_fixture.h"
 #include "update/trusted_keys.h"
 
 namespace dl {
@@ -32,54 +33,6 @@ int CountLogged(const std::vector<std::string>& lines, std::string_view prefix) 
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, prefix); }));
 }
 
-// A release on the fault server (policy 0: no signatures) and a root to
-// synchronise with it.
-class SyncRunTest : public DownloadTest {
- protected:
-  void SetUp() override {
-    DownloadTest::SetUp();
-    options_.dataDir = root_.Join("LauncherData");
-    options_.signaturePolicy = SignaturePolicy::Off;
-    options_.downloadThreads = 3;
-    options_.trustedKeys = TrustedKeyTable();
-    options_.trustedKeyCount = TrustedKeyCount();
-  }
-
-  void Release(const std::string& path, const std::string& content) { files_.push_back(Serve(path, content)); }
-
-  // The manifest text; `extra` goes in as further members ("…": …, ).
-  std::string ManifestText(const std::string& extra = "\"launch\": {\"exe\": \"\"}, ") const {
-    std::string text = "{\"format\": 1, \"generatedAtUtc\": \"2026-12-01T10:00:00Z\", " + extra + "\"files\": [";
-    for (size_t i = 0; i < files_.size(); ++i) {
-      text += i ? ", " : "";
-      text += "{\"path\": \"" + files_[i].path + "\", \"size\": " + std::to_string(files_[i].size) +
-              ", \"sha256\": \"" + files_[i].sha256 + "\"}";
-    }
-    return text + "]}";
-  }
-
-  void Publish(const std::string& extra = "\"launch\": {\"exe\": \"\"}, ") {
-    ASSERT_TRUE(FaultServerStore("/" + folder_ + "/manifest.json", ManifestText(extra)));
-    options_.manifestUrl = FaultServerUrl("/" + folder_ + "/manifest.json");
-  }
-
-  SyncResult Run() {
-    progress_.phase.store(0);
-    return RunSync(options_, progress_, cancel_);
-  }
-
-  void Put(const std::string& path, const std::string& content) {
-    ASSERT_TRUE(EnsureParentDirectory(root_.Join(path)));
-    ASSERT_TRUE(WriteFileAtomic(root_.Join(path), content.data(), content.size()));
-  }
-  bool Exists(const std::string& path) const { return StatFile(root_.Join(path)).exists; }
-  std::string Read(const std::string& path) const {
-    std::string bytes;
-    return ReadWholeFile(root_.Join(path), bytes) ? bytes : "<missing>";
-  }
-
-  std::vector<ManifestFile> files_;
-};
 
 TEST_F(SyncRunTest, FreshInstallThenUnchangedRerunThenRepair) {
   Release("Duskmere.exe", "oyun");
