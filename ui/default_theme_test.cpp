@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -62,10 +63,13 @@ TEST(DefaultTheme, ResourceScriptEmbedsEveryFileOfTheFolderUnderItsResourceName)
   const std::string rc = ReadSource("resources/theme.rc");
   for (const std::string& line : Split(rc, "\n")) {
     if (StartsWith(line, "//")) continue;
-    const size_t quote = line.find("\"theme/");
-    ASSERT_NE(quote, std::string::npos) << line;
     ASSERT_NE(line.find(" RCDATA "), std::string::npos) << line;
-    const std::string file = line.substr(quote + 7, line.rfind('"') - quote - 7);
+    // The text is the build's copy with its link addresses; the pictures come as they are.
+    const std::string_view folder = StartsWith(line, "TEMA_THEME_INI ") ? "\"default_theme/" : "\"theme/";
+    const size_t quote = line.find(folder);
+    ASSERT_NE(quote, std::string::npos) << line;
+    const size_t start = quote + folder.size();
+    const std::string file = line.substr(start, line.rfind('"') - start);
     script[file] = line.substr(0, line.find(' '));
   }
   std::map<std::string, std::string> expected;
@@ -79,8 +83,9 @@ TEST(DefaultTheme, ResourceScriptEmbedsEveryFileOfTheFolderUnderItsResourceName)
 }
 
 // What the default theme lays out, checked where it is loaded from (the source
-// folder here; the executable's resources in the Windows test).
-void ExpectDefaultThemeLayout(const Theme& theme) {
+// folder here; the executable's resources in the Windows test). `links` holds
+// the address of each link button the theme must have; the others are absent.
+void ExpectDefaultThemeLayout(const Theme& theme, const std::map<std::string, std::string>& links) {
   EXPECT_EQ(ToUtf8(theme.warnings), "");
   EXPECT_EQ(theme.width, 1600);
   EXPECT_EQ(theme.height, 945);
@@ -110,7 +115,7 @@ void ExpectDefaultThemeLayout(const Theme& theme) {
     ThemeRect rect;
     int pictures;
   };
-  const Expected buttons[] = {
+  const Expected all[] = {
       {"BTNSTART", ButtonAction::Start, {531, 758, 537, 122}, 4},
       {"BTNPORTAL", ButtonAction::Link, {507, 645, 586, 77}, 3},
       {"BTNTOPLULUK", ButtonAction::Link, {202, 721, 70, 69}, 3},
@@ -121,8 +126,11 @@ void ExpectDefaultThemeLayout(const Theme& theme) {
       {"BTNMINIMIZE", ButtonAction::Minimize, {1424, 150, 30, 26}, 2},
       {"BTNEXIT", ButtonAction::Exit, {1458, 150, 30, 26}, 2},
   };
-  ASSERT_EQ(theme.buttons.size(), std::size(buttons));
-  for (size_t i = 0; i < std::size(buttons); ++i) {
+  std::vector<Expected> buttons;
+  for (const Expected& e : all)
+    if (e.action != ButtonAction::Link || links.count(e.section) != 0) buttons.push_back(e);
+  ASSERT_EQ(theme.buttons.size(), buttons.size());
+  for (size_t i = 0; i < buttons.size(); ++i) {
     const ThemeButton& b = theme.buttons[i];
     const Expected& e = buttons[i];
     EXPECT_EQ(b.section, e.section);
@@ -133,25 +141,37 @@ void ExpectDefaultThemeLayout(const Theme& theme) {
     EXPECT_EQ(b.cy, e.rect.cy) << e.section;
     for (int k = 0; k < 4; ++k) EXPECT_EQ(b.images[k].empty(), k >= e.pictures) << e.section << " " << k;
     if (e.action == ButtonAction::Link) {
-      EXPECT_TRUE(StartsWith(ToUtf8(b.link), "https://")) << e.section;
+      EXPECT_EQ(ToUtf8(b.link), links.at(e.section)) << e.section;
     }
   }
-  EXPECT_EQ(theme.buttons[5].caption, L"YEN\u0130DEN DENE");
-  EXPECT_EQ(theme.buttons[5].font.face, L"Georgia");
-  EXPECT_FLOAT_EQ(theme.buttons[5].font.size, 20.0f);
-  EXPECT_EQ(theme.buttons[6].caption, L"ONAR");
-  EXPECT_EQ(theme.buttons[6].font.color, 0xFFF6D68Cu);
+  const auto named = [&](std::string_view section) -> const ThemeButton& {
+    for (const ThemeButton& b : theme.buttons)
+      if (b.section == section) return b;
+    ADD_FAILURE() << section;
+    return theme.buttons.front();
+  };
+  const ThemeButton& retry = named("BTNRETRY");
+  const ThemeButton& repair = named("BTNREPAIR");
+  EXPECT_EQ(retry.caption, L"YEN\u0130DEN DENE");
+  EXPECT_EQ(retry.font.face, L"Georgia");
+  EXPECT_FLOAT_EQ(retry.font.size, 20.0f);
+  EXPECT_EQ(repair.caption, L"ONAR");
+  EXPECT_EQ(repair.font.color, 0xFFF6D68Cu);
 }
 
 TEST(DefaultTheme, LoadsFromTheSourceFolderWithEveryPicture) {
   // An empty root: every picture is found beside the theme file, by its name.
   TempFolder root;
-  ExpectDefaultThemeLayout(LoadTheme(DefaultThemeSourcePath("Theme.ini"), root.path(), PngHeaderSource()));
+  // The source text leaves the addresses to the build: every link button, no address.
+  ExpectDefaultThemeLayout(LoadTheme(DefaultThemeSourcePath("Theme.ini"), root.path(), PngHeaderSource()),
+                           {{"BTNPORTAL", ""}, {"BTNTOPLULUK", ""}, {"BTNVIDEO", ""}, {"BTNKRONIK", ""}});
 }
 
 }  // namespace
 
 // Shared with the Windows test of the embedded copy.
-void ExpectDefaultThemeLayoutForTest(const Theme& theme) { ExpectDefaultThemeLayout(theme); }
+void ExpectDefaultThemeLayoutForTest(const Theme& theme, const std::map<std::string, std::string>& links) {
+  ExpectDefaultThemeLayout(theme, links);
+}
 
 }  // namespace dl

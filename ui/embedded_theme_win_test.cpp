@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "base/files.h"
+#include "base/unicode.h"
 #include "tests/support/temp_folder.h"
 #include "ui/default_theme_files_test.h"
 #include "ui/gdiplus_session.h"
@@ -13,9 +18,21 @@
 
 namespace dl {
 
-void ExpectDefaultThemeLayoutForTest(const Theme& theme);
+void ExpectDefaultThemeLayoutForTest(const Theme& theme, const std::map<std::string, std::string>& links);
 
 namespace {
+
+// The link buttons this build carries: those whose address setting is not empty.
+std::map<std::string, std::string> BuiltLinks() {
+  std::map<std::string, std::string> links;
+  const std::pair<const char*, const char*> settings[] = {{"BTNPORTAL", DL_LINK_PORTAL},
+                                                          {"BTNTOPLULUK", DL_LINK_TOPLULUK},
+                                                          {"BTNVIDEO", DL_LINK_VIDEO},
+                                                          {"BTNKRONIK", DL_LINK_KRONIK}};
+  for (const auto& [section, address] : settings)
+    if (*address != '\0') links[section] = address;
+  return links;
+}
 
 TEST(EmbeddedTheme, EveryFileIsInTheExecutableByteForByte) {
   GdiplusSession gdiplus;
@@ -23,7 +40,11 @@ TEST(EmbeddedTheme, EveryFileIsInTheExecutableByteForByte) {
   for (const DefaultThemeFile& file : DefaultThemeFiles()) {
     std::string embedded, source;
     ASSERT_TRUE(LoadEmbeddedThemeFile(file.name, embedded)) << file.name;
-    ASSERT_TRUE(ReadWholeFile(DefaultThemeSourcePath(file.name), source)) << file.name;
+    // The text is the build's copy, with the link addresses filled in.
+    const std::wstring path = file.name == std::string_view("Theme.ini")
+                                  ? ToUtf16(std::string(DL_BINARY_DIR) + "/generated/default_theme/Theme.ini")
+                                  : DefaultThemeSourcePath(file.name);
+    ASSERT_TRUE(ReadWholeFile(path, source)) << file.name;
     EXPECT_TRUE(embedded == source) << file.name;
     if (file.width == 0) continue;
     const ThemeImage image = DecodeThemeImage(embedded);
@@ -45,7 +66,7 @@ TEST(EmbeddedTheme, InstallationWithoutThemeFilesGetsTheWholeDefaultTheme) {
   ASSERT_TRUE(gdiplus.ok());
   TempFolder root;
   const Theme theme = LoadTheme(root.Join("Launcher/Theme.ini"), root.path());
-  ExpectDefaultThemeLayoutForTest(theme);
+  ExpectDefaultThemeLayoutForTest(theme, BuiltLinks());
   // Real pixels: the background is opaque in the middle of the scene.
   ASSERT_FALSE(theme.background.empty());
   EXPECT_EQ(theme.background.pixels()[500 * 1600 + 800] >> 24, 0xFFu);
@@ -60,7 +81,7 @@ TEST(EmbeddedTheme, APictureOnDiskOverridesItsEmbeddedCopy) {
   ASSERT_TRUE(WriteFileAtomic(root.Join("Launcher/th-arka.png"), small.data(), small.size()));
   const Theme theme = LoadTheme(L"", root.path());
   EXPECT_EQ(theme.background.width(), 30);
-  EXPECT_EQ(theme.buttons.size(), 9u);
+  EXPECT_EQ(theme.buttons.size(), 5u + BuiltLinks().size());
 }
 
 }  // namespace
