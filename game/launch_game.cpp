@@ -10,9 +10,6 @@
 namespace dl {
 namespace {
 
-constexpr uint32_t kErrorVirusInfected = 225;
-constexpr uint32_t kErrorVirusDeleted = 226;
-
 bool IsBlockCode(uint32_t code) {
   return code == kErrorFileNotFound || code == kErrorPathNotFound || code == kErrorVirusInfected ||
          code == kErrorVirusDeleted;

@@ -12,9 +12,6 @@
 namespace dl {
 namespace {
 
-constexpr uint32_t kErrorVirusInfected = 225;
-constexpr uint32_t kErrorVirusDeleted = 226;
-
 // Each refusal of a held file waits 300 ms longer than the one before; once the
 // waits have added up to 3 s the client is taken to be running.
 constexpr uint32_t kPauseStepMs = 300;

@@ -9,17 +9,6 @@ namespace {
 
 constexpr std::string_view kSuffix = ".part";
 
-// Letter case aside; no letter outside ASCII folds to one of "PART".
-bool EndsWithSuffix(std::string_view text) {
-  if (text.size() < kSuffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - kSuffix.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    const char c = tail[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kSuffix[i]) return false;
-  }
-  return true;
-}
-
 // `visit` for the path itself and each folder on the way to it.
 template <typename Visit>
 void ForPathAndFolders(std::string_view path, Visit visit) {
@@ -37,7 +26,8 @@ TempNames::TempNames(const std::vector<ManifestFile>& files) {
   std::unordered_set<std::string> partNames;
   for (const ManifestFile& file : files)
     ForPathAndFolders(file.path, [&](std::string_view name) {
-      if (EndsWithSuffix(name)) partNames.insert(PathKey(name));
+      // ASCII case folding is enough: no letter outside ASCII folds to one of "PART".
+      if (EndsWithNoCase(name, kSuffix)) partNames.insert(PathKey(name));
     });
   if (partNames.empty()) return;
   std::vector<const ManifestFile*> clashing;
