@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "app/progress_view.h"
 #include "app/settings.h"
 #include "base/launcher_log.h"
 #include "base/named_lock.h"
@@ -105,9 +106,7 @@ class LauncherWindow {
   std::unique_ptr<SyncProgress> progress_;
   std::atomic<bool> cancel_{false};  // the sync run and the news download
   SyncResult lastResult_;
-  uint64_t speedBytes_ = 0;
-  uint64_t speedTick_ = 0;
-  double speed_ = 0;
+  SpeedMeter speed_;
   int exitCode_ = kExitSuccess;
   std::thread newsThread_;
   std::mutex newsLock_;

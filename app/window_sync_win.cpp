@@ -5,6 +5,7 @@
 #include "app/finished_view.h"
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
+#include "app/progress_view.h"
 #include "app/relaunch.h"
 #include "app/repair_result.h"
 #include "app/sync_options.h"
@@ -44,9 +45,7 @@ void LauncherWindow::StartSync(bool repair) {
   view_.detail.clear();
   progress_ = std::make_unique<SyncProgress>();
   cancel_ = false;
-  speedBytes_ = 0;
-  speed_ = 0;
-  speedTick_ = GetTickCount64();
+  speed_ = StartSpeedMeter(GetTickCount64());
 
   const SyncOptions sync = LauncherSyncOptions(options_, settings_, repair, log_);
   repairRun_ = repair;
@@ -64,43 +63,10 @@ void LauncherWindow::StartSync(bool repair) {
 
 void LauncherWindow::ProgressTick() {
   if (view_.state != WindowState::Busy || !progress_) return;
-  SyncProgress& progress = *progress_;
-  std::wstring status = progress.GetStatus();
-  double fraction = view_.progress;
-  std::wstring detail;
-  const int32_t phase = progress.phase;
-  if (phase == SyncProgress::Checking) {
-    const uint64_t total = progress.scanBytesTotal;
-    fraction = total == 0 ? 0 : static_cast<double>(progress.scanBytesDone) / static_cast<double>(total);
-    detail = FormatText(L"%d / %d dosya denetlendi", static_cast<int>(progress.scanFilesDone),
-                        static_cast<int>(progress.scanFilesTotal));
-  } else if (phase == SyncProgress::UpdatingLauncher || phase == SyncProgress::Downloading) {
-    const uint64_t received = progress.downloadBytesDone;
-    const uint64_t total = progress.downloadBytesTotal;
-    fraction = total == 0 ? 0 : static_cast<double>(received) / static_cast<double>(total);
-    status = repairRun_ ? L"Onarım: bozuk / eksik dosyalar indiriliyor…" : L"Güncelleme indiriliyor…";
-    const uint64_t now = GetTickCount64();
-    if (now - speedTick_ >= 500) {
-      // A failed attempt is rolled back, so the count can go down: no speed from that.
-      const double rate = received < speedBytes_ ? 0
-                                                 : static_cast<double>(received - speedBytes_) * 1000.0 /
-                                                       static_cast<double>(now - speedTick_);
-      speed_ = speed_ == 0 ? rate : speed_ * 0.7 + rate * 0.3;
-      speedBytes_ = received;
-      speedTick_ = now;
-    }
-    detail = FormatText(L"%d / %d dosya · ", static_cast<int>(progress.downloadFilesDone),
-                        static_cast<int>(progress.downloadFilesTotal)) +
-             FormatBytes(received) + L" / " + FormatBytes(total);
-    if (speed_ > 0) detail += L" · " + FormatBytes(static_cast<uint64_t>(speed_)) + L"/sn";
-  }
-  const double moved = fraction > view_.progress ? fraction - view_.progress : view_.progress - fraction;
-  if (status != view_.status || detail != view_.detail || moved > 0.001) {
-    view_.status = std::move(status);
-    view_.detail = std::move(detail);
-    view_.progress = fraction;
-    PresentWindow();
-  }
+  const ProgressCounters counters = ReadProgressCounters(*progress_);
+  if (IsDownloadPhase(counters.phase)) UpdateSpeed(speed_, counters.downloadBytesDone, GetTickCount64());
+  const ProgressView next = ViewOfProgress(counters, progress_->GetStatus(), repairRun_, speed_.bytesPerSecond);
+  if (TakeProgressView(view_, next)) PresentWindow();
 }
 
 void LauncherWindow::OnSyncFinished() {
