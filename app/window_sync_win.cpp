@@ -72,9 +72,7 @@ void LauncherWindow::ProgressTick() {
 void LauncherWindow::OnSyncFinished() {
   if (syncWorker_.joinable()) syncWorker_.join();
   const SyncResult& result = lastResult_;
-  log_.Write(FormatText(L"OZET sonuc=%d indirilen=%d basarisiz=%d hashlenen=%d sure=%.3f",
-                        static_cast<int>(result.outcome), result.downloadedCount, result.failedCount,
-                        result.rehashedCount, result.seconds));
+  log_.Write(FinishedLogLine(result));
   if (result.outcome == SyncOutcome::Cancelled) {
     DestroyWindow(window_);
     return;
