@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "app/play_and_watch.h"
 #include "app/progress_view.h"
 #include "app/settings.h"
 #include "base/launcher_log.h"
@@ -73,7 +74,7 @@ class LauncherWindow {
 
   // Game and crash jobs.
   void StartGame(int32_t button);
-  void WatchGame(const StartedGame& started, const std::wstring& exeName);
+  void WatchGame(const PlayStart& play);
   void OnGameExited(std::unique_ptr<std::wstring> text);
   void StartCrashJobAtStart();
 

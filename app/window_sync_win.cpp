@@ -5,6 +5,7 @@
 #include "app/finished_view.h"
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
+#include "app/play_and_watch.h"
 #include "app/progress_view.h"
 #include "app/relaunch.h"
 #include "app/repair_result.h"
@@ -13,7 +14,6 @@
 #include "base/text.h"
 #include "game/launch_game.h"
 #include "game/running_clients.h"
-#include "game/view_port.h"
 #include "ui/theme_loader.h"
 #include "update/sync_run.h"
 
@@ -91,9 +91,7 @@ void LauncherWindow::OnSyncFinished() {
   view_.status = finished.status;
   view_.detail = finished.detail;
   exitCode_ = finished.exitCode;
-  int32_t width = 0, height = 0;
-  if (result.outcome == SyncOutcome::Ok && WriteFirstInstallViewPort(settings_.root, optionIniExisted_, width, height))
-    log_.Write(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", width, height));
+  WriteFirstInstallSize(settings_.root, result.outcome, optionIniExisted_, log_);
   if (result.outcome == SyncOutcome::Ok) optionIniExisted_ = true;
   PresentWindow();
   if (repairRun_ && !result.gameExeBlocked) ShowRepairResult(result);
