@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
@@ -11,7 +12,6 @@
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "crash/crash_job.h"
-#include "game/wait_for_exit.h"
 #include "update/default_game_exe.h"
 
 namespace dl {
@@ -42,7 +42,7 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
     return;
   }
   if (play.started.pid != 0) {
-    WatchGame(play);
+    games_.Watch(window_, play);
     ++watchedClients_;
     view_.status = watchedClients_ > 1
                        ? FormatText(L"%d istemci açık — yenisi için yine START.", watchedClients_)
@@ -61,32 +61,13 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
   }
 }
 
-void LauncherWindow::WatchGame(const PlayStart& play) {
-  // Each watcher follows its own client to the end; only the newest is tracked.
-  if (gameWatcher_.joinable()) gameWatcher_.detach();
-  const HWND window = window_;
-  gameWatcher_ = std::thread([play, window] {
-    WatchUntilEnded(play, nullptr, [window](const GameEnded& ended) {
-      // The window hears of every end; without the crash job's findings the text is null.
-      std::unique_ptr<std::wstring> text;
-      if (ended.judged) {
-        try {
-          text = std::make_unique<std::wstring>(ended.crash.message);
-        } catch (...) {
-          text.reset();
-        }
-      }
-      if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
-    });
-  });
-}
-
 void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
   std::wstring suffix;
   if (watchedClients_ > 0) {
     --watchedClients_;
     if (watchedClients_ > 0) suffix = FormatText(L" (izlenen açık istemci: %d)", watchedClients_);
   }
+  games_.WaitEnded(0);
   const std::wstring message = text ? *text : std::wstring();
   log_.Write(L"Oyun kapandı." + (message.empty() ? std::wstring() : L" " + message) + suffix);
   if (IsWindowVisible(window_)) {
@@ -102,13 +83,7 @@ void LauncherWindow::StartCrashJobAtStart() {
   const CrashJobOptions job =
       MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl,
                           DefaultGameExeName(settings_.root, settings_.dataDir), LauncherExePath());
-  crashJobThread_ = std::thread([job] {
-    try {
-      RunCrashJob(job, nullptr);
-    } catch (...) {
-      // The next start judges the game run again.
-    }
-  });
+  games_.JudgeRunBefore(job);
 }
 
 }  // namespace dl

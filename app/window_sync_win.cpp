@@ -15,7 +15,6 @@
 #include "game/launch_game.h"
 #include "game/running_clients.h"
 #include "ui/theme_loader.h"
-#include "update/sync_run.h"
 
 namespace dl {
 namespace {
@@ -36,41 +35,32 @@ BOOL CALLBACK FindOtherLauncher(HWND window, LPARAM found) {
 }  // namespace
 
 void LauncherWindow::StartSync(bool repair) {
-  if (syncWorker_.joinable()) return;
+  if (sync_.Busy()) return;
   view_.state = WindowState::Busy;
   view_.startEnabled = false;
   view_.repairEnabled = false;
   view_.progress = 0;
   view_.status = L"Sunucuya bağlanılıyor…";
   view_.detail.clear();
-  progress_ = std::make_unique<SyncProgress>();
-  cancel_ = false;
   speed_ = StartSpeedMeter(GetTickCount64());
 
   const SyncOptions sync = LauncherSyncOptions(options_, settings_, repair, log_);
   repairRun_ = repair;
   log_.Write(repair ? L"Onarım başladı (tam tarama)." : L"Eşleme başladı.");
-  syncDone_ = false;
-  SyncProgress* progress = progress_.get();
-  const HWND window = window_;
-  syncWorker_ = std::thread([this, sync, progress, window] {
-    SyncResult result = RunSync(sync, *progress, cancel_);
-    lastResult_ = std::move(result);
-    PostMessageW(window, kMsgSyncFinished, 0, 0);
-    syncDone_ = true;
-  });
+  sync_.Start(window_, sync);
 }
 
 void LauncherWindow::ProgressTick() {
-  if (view_.state != WindowState::Busy || !progress_) return;
-  const ProgressCounters counters = ReadProgressCounters(*progress_);
+  SyncProgress* progress = sync_.progress();
+  if (view_.state != WindowState::Busy || progress == nullptr) return;
+  const ProgressCounters counters = ReadProgressCounters(*progress);
   if (IsDownloadPhase(counters.phase)) UpdateSpeed(speed_, counters.downloadBytesDone, GetTickCount64());
-  const ProgressView next = ViewOfProgress(counters, progress_->GetStatus(), repairRun_, speed_.bytesPerSecond);
+  const ProgressView next = ViewOfProgress(counters, progress->GetStatus(), repairRun_, speed_.bytesPerSecond);
   if (TakeProgressView(view_, next)) PresentWindow();
 }
 
 void LauncherWindow::OnSyncFinished() {
-  if (syncWorker_.joinable()) syncWorker_.join();
+  lastResult_ = sync_.Finish();
   const SyncResult& result = lastResult_;
   log_.Write(FinishedLogLine(result));
   if (result.outcome == SyncOutcome::Cancelled) {
