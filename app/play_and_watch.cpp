@@ -26,9 +26,9 @@ PlayStart StartPlay(const PlayRequest& request, LauncherLog& log) {
   }
   log.Write(L"Oyun başlatıldı: " + ToUtf16(request.launch.launchExe));
   const std::wstring exeName = FileNamePart(JoinPath(request.root, request.launch.launchExe));
-  play.crashJob = MakeCrashJobOptions(request.root, request.dataDir, request.manifestUrl,
-                                      ChosenOrDefaultGameExeName(exeName, request.root, request.dataDir),
-                                      LauncherExePath());
+  play.crashJob =
+      MakeCrashJobOptions(request.root, request.dataDir, request.manifestUrl,
+                          ChosenOrDefaultGameExeName(exeName, request.root, request.dataDir), LauncherExePath());
   return play;
 }
 

@@ -24,9 +24,9 @@ bool WriteFirstInstallSize(const std::wstring& root, SyncOutcome outcome, bool o
 struct PlayRequest {
   std::wstring root;
   std::wstring dataDir;
-  std::string manifestUrl;     // the crash job sends its reports beside it
-  LaunchDescription launch;    // the run's or an override
-  bool watch = true;           // keep the started process to watch
+  std::string manifestUrl;   // the crash job sends its reports beside it
+  LaunchDescription launch;  // the run's or an override
+  bool watch = true;         // keep the started process to watch
 };
 
 struct PlayStart {

@@ -94,8 +94,7 @@ TEST_F(PlayAndWatchTest, NothingToWatchOrACancelledWatchNeverCallsEnded) {
       {"missing game", "yok/Kayip.exe", "", true, false, GameLaunchKind::Blocked, "HATA: Oyun dosyası (Kayip.exe)"},
       {"no game named", "", "", true, false, GameLaunchKind::Failed, "HATA: "},
       {"started unwatched", Exe(), "", false, false, GameLaunchKind::Started, "Oyun başlatıldı: "},
-      {"cancelled while the game runs", Exe(), "uyu=5000", true, true, GameLaunchKind::Started,
-       "Oyun başlatıldı: "},
+      {"cancelled while the game runs", Exe(), "uyu=5000", true, true, GameLaunchKind::Started, "Oyun başlatıldı: "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -138,8 +137,8 @@ TEST_F(PlayAndWatchTest, OnlyAnOkRunOfAFreshInstallationGetsTheScreenSize) {
     ASSERT_TRUE(log_.Open(LogPath()));
     const bool written = WriteFirstInstallSize(root_.path(), row.outcome, row.existedBefore, log_);
     EXPECT_EQ(written, row.written && display);
-    const std::string line = ToUtf8(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.",
-                                               screenWidth, screenHeight));
+    const std::string line = ToUtf8(FormatText(
+        L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", screenWidth, screenHeight));
     EXPECT_EQ(LogText().find(line) != std::string::npos, written);
     EXPECT_EQ(ReadProfileInt(OptionIniPath(root_.path()), L"ViewPort", L"Width", 0), written ? screenWidth : 0);
   }
