@@ -18,7 +18,6 @@ bool WriteFirstInstallSize(const std::wstring& root, SyncOutcome outcome, bool o
 
 PlayStart StartPlay(const PlayRequest& request, LauncherLog& log) {
   PlayStart play;
-  play.launchExe = request.launch.launchExe;
   play.kind = LaunchGame(request.root, request.launch, play.error, request.watch ? &play.started : nullptr);
   if (play.kind != GameLaunchKind::Started) {
     log.Write(L"HATA: " + play.error);

@@ -32,7 +32,6 @@ struct PlayRequest {
 struct PlayStart {
   GameLaunchKind kind = GameLaunchKind::Failed;
   std::wstring error;        // the Turkish reason when not Started
-  std::string launchExe;     // as started, for the caller's texts
   StartedGame started;       // pid 0: nothing to watch
   CrashJobOptions crashJob;  // the job that judges the game's end
 };
