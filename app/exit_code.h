@@ -1,7 +1,11 @@
-// The process exit codes, one table for every mode, so scripts can test them.
+// The process exit codes, one table for every mode, so scripts can test them,
+// and the one mapping from a run's outcome that the silent mode and the window
+// both use.
 #pragma once
 
 #include <cstdint>
+
+#include "update/sync_types.h"
 
 namespace dl {
 
@@ -14,5 +18,9 @@ enum ExitCode : int32_t {
   kExitOtherLauncher = 5,  // another launcher holds the root
   kExitGameOpen = 6,       // the game runs from this root
 };
+
+// The exit code a run's outcome leaves; kExitError for Restart until the
+// relaunched launcher's own code replaces it.
+int32_t ExitCodeFor(SyncOutcome outcome);
 
 }  // namespace dl

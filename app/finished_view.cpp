@@ -2,6 +2,7 @@
 
 #include "app/exit_code.h"
 #include "app/silent_summary.h"
+#include "base/format.h"
 
 namespace dl {
 
@@ -9,16 +10,15 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
   FinishedView view;
   view.progress = -1;
   view.status = result.message;
+  view.exitCode = ExitCodeFor(result.outcome);
   switch (result.outcome) {
     case SyncOutcome::Ok:
       view.state = WindowState::Ready;
       view.startEnabled = true;
       view.progress = 1.0;
       view.detail = L"Oyun hazır.";
-      view.exitCode = kExitSuccess;
       break;
     case SyncOutcome::Offline:
-      view.exitCode = kExitOffline;
       if (MayStartGame(result, allowOfflineStart)) {
         view.state = WindowState::Ready;
         view.startEnabled = true;
@@ -40,14 +40,17 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
       break;
     case SyncOutcome::GameOpen:
       view.detail = L"Launcher oyunu kapatmaz; oyunu siz kapatın.";
-      view.exitCode = kExitGameOpen;
       break;
     default:
       if (!result.hasFirstInUse) view.detail = L"YENİDEN DENE ya da ONAR ile tekrar deneyin.";
-      view.exitCode = kExitError;
       break;
   }
   return view;
+}
+
+std::wstring FinishedLogLine(const SyncResult& result) {
+  return FormatText(L"OZET sonuc=%d indirilen=%d basarisiz=%d hashlenen=%d sure=%.3f", static_cast<int>(result.outcome),
+                    result.downloadedCount, result.failedCount, result.rehashedCount, result.seconds);
 }
 
 }  // namespace dl

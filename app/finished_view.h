@@ -25,6 +25,12 @@ struct FinishedView {
 // offline start is allowed, or the new list failed its signature; otherwise
 // failed with a hint to retry. GameOpen and Error: failed. Cancelled and
 // Restart are not shown (the caller closes or relaunches); they map to failed.
+// The exit code is ExitCodeFor's, as in the silent mode.
 FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart);
+
+// The window's log line for a finished run: "OZET sonuc=<outcome number>
+// indirilen=… basarisiz=… hashlenen=… sure=…", shorter than the silent mode's
+// (app/silent_summary.h), whose words scripts read.
+std::wstring FinishedLogLine(const SyncResult& result);
 
 }  // namespace dl

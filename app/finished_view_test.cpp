@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
+
 namespace dl {
 namespace {
 
@@ -54,6 +56,28 @@ TEST(FinishedViewTest, OutcomeDecidesStateTextsAndExitCode) {
     EXPECT_TRUE(view.status == (row.status ? row.status : L"sonucun iletisi")) << row.name;
     EXPECT_TRUE(view.detail == row.detail) << row.name;
     EXPECT_EQ(view.progress == 1.0, row.state == WindowState::Ready) << row.name;
+  }
+}
+
+TEST(FinishedViewTest, TheLogLineNamesTheOutcomeByNumber) {
+  struct Row {
+    SyncOutcome outcome;
+    const char* line;
+  };
+  const Row rows[] = {
+      {SyncOutcome::Ok, "OZET sonuc=0 indirilen=3 basarisiz=1 hashlenen=5 sure=1.235"},
+      {SyncOutcome::Offline, "OZET sonuc=1 indirilen=3 basarisiz=1 hashlenen=5 sure=1.235"},
+      {SyncOutcome::GameOpen, "OZET sonuc=5 indirilen=3 basarisiz=1 hashlenen=5 sure=1.235"},
+  };
+  for (const Row& row : rows) {
+    SyncResult result;
+    result.outcome = row.outcome;
+    result.downloadedCount = 3;
+    result.failedCount = 1;
+    result.rehashedCount = 5;
+    result.seconds = 1.23456;
+    result.deletedCount = 9;  // not in the window's line
+    EXPECT_EQ(ToUtf8(FinishedLogLine(result)), row.line);
   }
 }
 

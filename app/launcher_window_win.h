@@ -1,25 +1,27 @@
-// The window mode's controller: owns the layered window, the theme, the view
-// and the worker threads, and turns window messages into actions.
+// The window mode's controller: owns the layered window, the theme and the
+// view, turns window messages into actions, and owns the workers' owners.
 //
-// Everything here runs on the window thread. Workers (the sync run, the news
-// download, the start-up crash job, game watchers) reach the controller only by
-// posting the private messages of launcher_window_names_win.h and through the
-// atomics and locks below; detached workers hold no pointer to the controller.
+// Everything here runs on the window thread. The workers (the sync run, the
+// news download, the game watchers and crash jobs) live in their owners
+// (window_sync_driver_win.h, window_news_fetch_win.h,
+// window_game_watchers_win.h) and reach the controller only by posting the
+// private messages of launcher_window_names_win.h; none outlives the window.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "app/play_and_watch.h"
+#include "app/progress_view.h"
 #include "app/settings.h"
+#include "app/window_game_watchers_win.h"
+#include "app/window_news_fetch_win.h"
+#include "app/window_sync_driver_win.h"
 #include "base/launcher_log.h"
 #include "base/named_lock.h"
 #include "game/launch_game.h"
@@ -72,7 +74,6 @@ class LauncherWindow {
 
   // Game and crash jobs.
   void StartGame(int32_t button);
-  void WatchGame(const StartedGame& started, const std::wstring& exeName);
   void OnGameExited(std::unique_ptr<std::wstring> text);
   void StartCrashJobAtStart();
 
@@ -101,25 +102,17 @@ class LauncherWindow {
   LauncherLog log_;
   LayeredSurface surface_;
   float dpiFactor_ = 1.0f;
-  std::thread syncWorker_;
-  std::unique_ptr<SyncProgress> progress_;
-  std::atomic<bool> cancel_{false};  // the sync run and the news download
   SyncResult lastResult_;
-  uint64_t speedBytes_ = 0;
-  uint64_t speedTick_ = 0;
-  double speed_ = 0;
+  SpeedMeter speed_;
   int exitCode_ = kExitSuccess;
-  std::thread newsThread_;
-  std::mutex newsLock_;
-  std::vector<NewsItem> pendingNews_;
-  std::thread crashJobThread_;
-  std::thread gameWatcher_;
   int32_t watchedClients_ = 0;
-  std::atomic<bool> syncDone_{true};
-  std::atomic<bool> newsDone_{true};
   bool closing_ = false;
   bool repairRun_ = false;
   bool optionIniExisted_ = false;
+  // Last, so they go first: each cancels and joins its threads.
+  WindowSyncDriver sync_;
+  WindowNewsFetch news_;
+  WindowGameWatchers games_;
 };
 
 }  // namespace dl

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/progress_view.h"
 #include "base/console.h"
-#include "base/format.h"
-#include "base/text.h"
 
 namespace dl {
 namespace {
@@ -14,25 +13,6 @@ constexpr auto kPass = std::chrono::milliseconds(100);
 constexpr int kPassesPerLine = 20;
 
 }  // namespace
-
-std::wstring ProgressLine(const SyncProgress& progress) {
-  switch (progress.phase.load()) {
-    case SyncProgress::Checking: {
-      const uint64_t total = progress.scanBytesTotal.load();
-      if (total == 0) return {};
-      return FormatText(L"  [tarama] %d / %d dosya, %s / %s", progress.scanFilesDone.load(),
-                        progress.scanFilesTotal.load(), FormatBytes(progress.scanBytesDone.load()).c_str(),
-                        FormatBytes(total).c_str());
-    }
-    case SyncProgress::UpdatingLauncher:
-    case SyncProgress::Downloading:
-      return FormatText(L"  [indirme] %d / %d dosya, %s / %s", progress.downloadFilesDone.load(),
-                        progress.downloadFilesTotal.load(), FormatBytes(progress.downloadBytesDone.load()).c_str(),
-                        FormatBytes(progress.downloadBytesTotal.load()).c_str());
-    default:
-      return {};
-  }
-}
 
 bool ProgressPrinter::Start() {
   {
@@ -64,7 +44,7 @@ void ProgressPrinter::Loop() {
     if (wake_.wait_until(hold, next, [this] { return stop_; })) return;
     if (pass % kPassesPerLine != 0) continue;
     try {
-      const std::wstring line = ProgressLine(progress_);
+      const std::wstring line = ViewOfProgress(ReadProgressCounters(progress_), {}, false, 0).line;
       if (!line.empty()) WriteStdout(line);
     } catch (...) {
       return;  // out of memory: the run goes on without progress lines

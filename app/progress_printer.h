@@ -1,5 +1,6 @@
 // The silent mode's progress lines on standard output while a run works: every
-// two seconds one "  [tarama] " or "  [indirme] " line from the run's counters.
+// two seconds one "  [tarama] " or "  [indirme] " line from the run's counters
+// (the console line of app/progress_view.h).
 #pragma once
 
 #include <condition_variable>
@@ -10,10 +11,6 @@
 #include "update/sync_types.h"
 
 namespace dl {
-
-// The line for the progress as it stands; empty in phases without counters
-// (and while the scan has nothing to hash).
-std::wstring ProgressLine(const SyncProgress& progress);
 
 // Owns the printer thread: Start launches it, Stop (or the destructor) wakes
 // and joins it at once. The thread only reads atomics of `progress`,

@@ -4,55 +4,43 @@
 
 #include "app/crash_modes.h"
 #include "app/exit_code.h"
+#include "app/play_and_watch.h"
 #include "app/progress_printer.h"
 #include "app/relaunch.h"
 #include "app/silent_summary.h"
 #include "app/sync_options.h"
 #include "base/console.h"
-#include "base/format.h"
-#include "base/unicode.h"
-#include "game/launch_game.h"
-#include "game/view_port.h"
-#include "game/wait_for_exit.h"
 #include "base/files.h"
+#include "base/format.h"
 #include "base/launcher_log.h"
 #include "base/paths.h"
-#include "crash/crash_job.h"
+#include "base/unicode.h"
 #include "dl_version.h"
-#include "update/default_game_exe.h"
+#include "game/view_port.h"
 #include "update/sync_run.h"
 
 namespace dl {
 namespace {
 
-// The game the run's manifest names, or the --exe/--args override; false
-// when it could not be started.
+// The game the run's manifest names, or the --exe/--args override, started
+// and with --izle watched to its end; false when it could not be started.
 bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& settings, const SyncResult& result,
                    LauncherLog& log) {
-  LaunchDescription launch{result.launchExe, result.launchArgs, result.launchDir};
+  PlayRequest request{settings.root, settings.dataDir, settings.manifestUrl,
+                      LaunchDescription{result.launchExe, result.launchArgs, result.launchDir}, options.watch};
   if (!options.exeOverride.empty()) {
-    launch.launchExe = ToUtf8(options.exeOverride);
-    launch.launchArgs = ToUtf8(options.argsOverride);
+    request.launch.launchExe = ToUtf8(options.exeOverride);
+    request.launch.launchArgs = ToUtf8(options.argsOverride);
   }
-  std::wstring error;
-  StartedGame started;
-  if (LaunchGame(settings.root, launch, error, options.watch ? &started : nullptr) != GameLaunchKind::Started) {
-    log.Write(L"HATA: " + error);
-    return false;
-  }
-  log.Write(L"Oyun başlatıldı: " + ToUtf16(launch.launchExe));
+  const PlayStart play = StartPlay(request, log);
+  if (play.kind != GameLaunchKind::Started) return false;
   if (!options.watch) return true;
   log.Write(L"Oyun izleniyor (bitince hata kaydı denetlenir)…");
-  GameExit exit;
-  WaitForGameExit(started, exit, nullptr);
-  const CrashJobOptions job = MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl,
-                                                  ChosenOrDefaultGameExeName(
-                                                      FileNamePart(JoinPath(settings.root, launch.launchExe)),
-                                                      settings.root, settings.dataDir),
-                                                  LauncherExePath());
-  const CrashJobResult crash = RunCrashJob(job, &exit);
-  log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", exit.pid, exit.exitCode, crash.message.c_str()));
-  log.Write(CrashSummaryLine(crash));
+  WatchUntilEnded(play, nullptr, [&log](const GameEnded& ended) {
+    log.Write(FormatText(L"Oyun kapandı: PID %u, çıkış kodu 0x%08X. %s", ended.exit.pid, ended.exit.exitCode,
+                         ended.crash.message.c_str()));
+    log.Write(CrashSummaryLine(ended.crash));
+  });
   return true;
 }
 
@@ -91,9 +79,7 @@ int RunSilent(const CommandLineOptions& options, const LauncherSettings& setting
   }
 
   int exitCode = ExitCodeFor(result.outcome);
-  int32_t width = 0, height = 0;
-  if (result.outcome == SyncOutcome::Ok && WriteFirstInstallViewPort(settings.root, optionIniExisted, width, height))
-    log.Write(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", width, height));
+  WriteFirstInstallSize(settings.root, result.outcome, optionIniExisted, log);
 
   if (options.autoStart) {
     if (!MayStartGame(result, settings.allowOfflineStart))

@@ -1,6 +1,5 @@
 #include "app/silent_summary.h"
 
-#include "app/exit_code.h"
 #include "base/format.h"
 
 namespace dl {
@@ -15,18 +14,6 @@ const wchar_t* OutcomeWord(SyncOutcome outcome) {
     case SyncOutcome::GameOpen: return L"OyunAcik";
   }
   return L"Hata";
-}
-
-int ExitCodeFor(SyncOutcome outcome) {
-  switch (outcome) {
-    case SyncOutcome::Ok: return kExitSuccess;
-    case SyncOutcome::Offline: return kExitOffline;
-    case SyncOutcome::Cancelled: return kExitCancelled;
-    case SyncOutcome::GameOpen: return kExitGameOpen;
-    case SyncOutcome::Error:
-    case SyncOutcome::Restart: return kExitError;
-  }
-  return kExitError;
 }
 
 std::wstring SummaryLine(const SyncResult& r) {

@@ -1,5 +1,5 @@
-// What the silent mode tells scripts: the outcome word, the exit code and the
-// two summary lines. Pure functions of the run's result.
+// What the silent mode tells scripts: the outcome word and the two summary
+// lines (the exit code comes from app/exit_code.h). Pure functions of the run's result.
 #pragma once
 
 #include <string>
@@ -10,10 +10,6 @@ namespace dl {
 
 // "Tamam", "Cevrimdisi", "Hata", "Iptal", "YenidenBaslat" or "OyunAcik".
 const wchar_t* OutcomeWord(SyncOutcome outcome);
-
-// The exit code (app/exit_code.h) for an outcome; kExitError for Restart until
-// the relaunched launcher's own code replaces it.
-int ExitCodeFor(SyncOutcome outcome);
 
 // "OZET sonuc=… dosya=… … arsive_tasinan_kalan=…", ending with the last number.
 std::wstring SummaryLine(const SyncResult& result);

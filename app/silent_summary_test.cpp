@@ -29,19 +29,15 @@ TEST(SilentSummaryTest, SummaryLinesCarryEveryCounterInOrder) {
   EXPECT_EQ(ToUtf8(SignatureLine(r)), "OZET_IMZA imza_hatasi=1 durum=TUTMADI: imza tutmadı");
 }
 
-TEST(SilentSummaryTest, OutcomesMapToWordsAndExitCodes) {
+TEST(SilentSummaryTest, OutcomesMapToWords) {
   struct Row {
     SyncOutcome outcome;
     const char* word;
-    int exitCode;
   };
-  const Row rows[] = {{SyncOutcome::Ok, "Tamam", 0},          {SyncOutcome::Offline, "Cevrimdisi", 2},
-                      {SyncOutcome::Error, "Hata", 1},        {SyncOutcome::Cancelled, "Iptal", 3},
-                      {SyncOutcome::Restart, "YenidenBaslat", 1}, {SyncOutcome::GameOpen, "OyunAcik", 6}};
-  for (const Row& row : rows) {
-    EXPECT_EQ(ToUtf8(OutcomeWord(row.outcome)), row.word) << row.word;
-    EXPECT_EQ(ExitCodeFor(row.outcome), row.exitCode) << row.word;
-  }
+  const Row rows[] = {{SyncOutcome::Ok, "Tamam"},          {SyncOutcome::Offline, "Cevrimdisi"},
+                      {SyncOutcome::Error, "Hata"},        {SyncOutcome::Cancelled, "Iptal"},
+                      {SyncOutcome::Restart, "YenidenBaslat"}, {SyncOutcome::GameOpen, "OyunAcik"}};
+  for (const Row& row : rows) EXPECT_EQ(ToUtf8(OutcomeWord(row.outcome)), row.word) << row.word;
 }
 
 TEST(SilentSummaryTest, TheGameStartsOnlyFromAVerifiedState) {

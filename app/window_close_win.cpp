@@ -1,5 +1,5 @@
-// Closing the window: cancelling the run, waiting briefly for the workers, and
-// ending the process outright when a run does not stop in time.
+// Closing the window: cancelling the workers, waiting briefly for them, and
+// ending the process outright when one does not stop in time.
 #include <windows.h>
 
 #include "app/exit_code.h"
@@ -9,34 +9,42 @@ namespace dl {
 namespace {
 
 constexpr int kStopWaitMs = 100;
+// A cancelled game watcher notices within a tenth of a second and one process
+// snapshot; a crash job at work is not waited for longer than this.
+constexpr int32_t kGameStopWaitMs = 500;
 
 }  // namespace
 
 void LauncherWindow::RequestClose() {
   if (closing_) return;
   closing_ = true;
-  cancel_ = true;
+  sync_.Cancel();
+  news_.Cancel();
   ShowWindow(window_, SW_HIDE);
   if (view_.state == WindowState::Busy) log_.Write(L"Kapat: eşleme sürerken kapatıldı (iptal).");
   DestroyWindow(window_);
 }
 
 int LauncherWindow::Shutdown() {
-  // Crash jobs and game watchers are not waited for; they hold nothing of ours.
-  if (crashJobThread_.joinable()) crashJobThread_.detach();
-  if (gameWatcher_.joinable()) gameWatcher_.detach();
-  cancel_ = true;
-  for (int waited = 0; waited < kStopWaitMs && !(syncDone_ && newsDone_); waited += 5) Sleep(5);
-  if (syncDone_ && newsDone_) {
-    if (syncWorker_.joinable()) syncWorker_.join();
-    if (newsThread_.joinable()) newsThread_.join();
+  sync_.Cancel();
+  news_.Cancel();
+  games_.Cancel();
+  for (int waited = 0; waited < kStopWaitMs && !(sync_.Done() && news_.Done()); waited += 5) Sleep(5);
+  if (sync_.Done() && news_.Done()) {
+    sync_.Finish();
+    const bool gamesEnded = games_.WaitEnded(kGameStopWaitMs);
     surface_.Release();
     log_.Close();
+    if (gamesEnded) return exitCode_;
+    // A crash job is still at work: it is ended with the process, as a
+    // closing launcher always ended it; the next start judges that run again.
+    instanceLock_.Release();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode_));
     return exitCode_;
   }
   // A worker did not stop in time. Never cut a self-update's executable swap in half.
-  if (progress_) progress_->exitLock.lock();
-  const bool syncStopped = syncDone_;
+  sync_.HoldExitLock();
+  const bool syncStopped = sync_.Done();
   log_.Write(syncStopped ? L"Kapatıldı."
                          : L"Kapatıldı: süren eşleme yarıda bırakıldı (yarım indirme .part olarak kalır, sonraki "
                            L"açılışta yeniden iner).");

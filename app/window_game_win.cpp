@@ -3,14 +3,15 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
+#include "app/play_and_watch.h"
 #include "base/format.h"
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "crash/crash_job.h"
-#include "game/wait_for_exit.h"
 #include "update/default_game_exe.h"
 
 namespace dl {
@@ -24,27 +25,24 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
     log_.Write(L"Deneme: START basıldı (etkin) — deneme kipi, oyun açılmadı.");
     return;
   }
-  LaunchDescription launch{lastResult_.launchExe, lastResult_.launchArgs, lastResult_.launchDir};
+  PlayRequest request{settings_.root, settings_.dataDir, settings_.manifestUrl,
+                      LaunchDescription{lastResult_.launchExe, lastResult_.launchArgs, lastResult_.launchDir}, true};
   if (buttonIndex >= 0) {
     const ThemeButton& button = theme_.buttons[static_cast<size_t>(buttonIndex)];
     if (!button.exe.empty()) {
-      launch.launchExe = ToUtf8(button.exe);
-      launch.launchArgs = ToUtf8(button.args);
+      request.launch.launchExe = ToUtf8(button.exe);
+      request.launch.launchArgs = ToUtf8(button.args);
     }
   }
-  std::wstring error;
-  StartedGame started;
-  const GameLaunchKind kind = LaunchGame(settings_.root, launch, error, &started);
-  if (kind != GameLaunchKind::Started) {
-    view_.status = error;
-    log_.Write(L"HATA: " + error);
+  const PlayStart play = StartPlay(request, log_);
+  if (play.kind != GameLaunchKind::Started) {
+    view_.status = play.error;
     PresentWindow();
-    if (kind == GameLaunchKind::Blocked) Warn(error);
+    if (play.kind == GameLaunchKind::Blocked) Warn(play.error);
     return;
   }
-  log_.Write(L"Oyun başlatıldı: " + ToUtf16(launch.launchExe));
-  if (started.pid != 0) {
-    WatchGame(started, FileNamePart(JoinPath(settings_.root, launch.launchExe)));
+  if (play.started.pid != 0) {
+    games_.Watch(window_, play);
     ++watchedClients_;
     view_.status = watchedClients_ > 1
                        ? FormatText(L"%d istemci açık — yenisi için yine START.", watchedClients_)
@@ -63,34 +61,13 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
   }
 }
 
-void LauncherWindow::WatchGame(const StartedGame& started, const std::wstring& exeName) {
-  const CrashJobOptions job =
-      MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl,
-                          ChosenOrDefaultGameExeName(exeName, settings_.root, settings_.dataDir), LauncherExePath());
-  // Each watcher follows its own client to the end; only the newest is tracked.
-  if (gameWatcher_.joinable()) gameWatcher_.detach();
-  const HWND window = window_;
-  gameWatcher_ = std::thread([job, started, window] {
-    // Whatever happens here, the window hears that the game ended: an escaped
-    // exception would end the launcher and the game's watch with it.
-    std::unique_ptr<std::wstring> text;
-    try {
-      GameExit ended;
-      if (!WaitForGameExit(started, ended, nullptr)) return;
-      text = std::make_unique<std::wstring>(RunCrashJob(job, &ended).message);
-    } catch (...) {
-      text.reset();
-    }
-    if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
-  });
-}
-
 void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
   std::wstring suffix;
   if (watchedClients_ > 0) {
     --watchedClients_;
     if (watchedClients_ > 0) suffix = FormatText(L" (izlenen açık istemci: %d)", watchedClients_);
   }
+  games_.WaitEnded(0);
   const std::wstring message = text ? *text : std::wstring();
   log_.Write(L"Oyun kapandı." + (message.empty() ? std::wstring() : L" " + message) + suffix);
   if (IsWindowVisible(window_)) {
@@ -106,13 +83,7 @@ void LauncherWindow::StartCrashJobAtStart() {
   const CrashJobOptions job =
       MakeCrashJobOptions(settings_.root, settings_.dataDir, settings_.manifestUrl,
                           DefaultGameExeName(settings_.root, settings_.dataDir), LauncherExePath());
-  crashJobThread_ = std::thread([job] {
-    try {
-      RunCrashJob(job, nullptr);
-    } catch (...) {
-      // The next start judges the game run again.
-    }
-  });
+  games_.JudgeRunBefore(job);
 }
 
 }  // namespace dl

@@ -38,12 +38,8 @@ LauncherWindow::LauncherWindow(const CommandLineOptions& options, const Launcher
                                NamedLock& instanceLock)
     : instance_(GetModuleHandleW(nullptr)), options_(options), settings_(settings), instanceLock_(instanceLock) {}
 
-LauncherWindow::~LauncherWindow() {
-  if (syncWorker_.joinable()) syncWorker_.join();
-  if (newsThread_.joinable()) newsThread_.join();
-  if (crashJobThread_.joinable()) crashJobThread_.detach();
-  if (gameWatcher_.joinable()) gameWatcher_.detach();
-}
+// The workers' owners cancel and join their threads as members.
+LauncherWindow::~LauncherWindow() = default;
 
 int LauncherWindow::Run() {
   log_.Open(settings_.dataDir + kNativeSeparator + L"Launcher.log");

@@ -5,6 +5,8 @@
 #include "app/finished_view.h"
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
+#include "app/play_and_watch.h"
+#include "app/progress_view.h"
 #include "app/relaunch.h"
 #include "app/repair_result.h"
 #include "app/sync_options.h"
@@ -12,9 +14,7 @@
 #include "base/text.h"
 #include "game/launch_game.h"
 #include "game/running_clients.h"
-#include "game/view_port.h"
 #include "ui/theme_loader.h"
-#include "update/sync_run.h"
 
 namespace dl {
 namespace {
@@ -35,80 +35,34 @@ BOOL CALLBACK FindOtherLauncher(HWND window, LPARAM found) {
 }  // namespace
 
 void LauncherWindow::StartSync(bool repair) {
-  if (syncWorker_.joinable()) return;
+  if (sync_.Busy()) return;
   view_.state = WindowState::Busy;
   view_.startEnabled = false;
   view_.repairEnabled = false;
   view_.progress = 0;
   view_.status = L"Sunucuya bağlanılıyor…";
   view_.detail.clear();
-  progress_ = std::make_unique<SyncProgress>();
-  cancel_ = false;
-  speedBytes_ = 0;
-  speed_ = 0;
-  speedTick_ = GetTickCount64();
+  speed_ = StartSpeedMeter(GetTickCount64());
 
   const SyncOptions sync = LauncherSyncOptions(options_, settings_, repair, log_);
   repairRun_ = repair;
   log_.Write(repair ? L"Onarım başladı (tam tarama)." : L"Eşleme başladı.");
-  syncDone_ = false;
-  SyncProgress* progress = progress_.get();
-  const HWND window = window_;
-  syncWorker_ = std::thread([this, sync, progress, window] {
-    SyncResult result = RunSync(sync, *progress, cancel_);
-    lastResult_ = std::move(result);
-    PostMessageW(window, kMsgSyncFinished, 0, 0);
-    syncDone_ = true;
-  });
+  sync_.Start(window_, sync);
 }
 
 void LauncherWindow::ProgressTick() {
-  if (view_.state != WindowState::Busy || !progress_) return;
-  SyncProgress& progress = *progress_;
-  std::wstring status = progress.GetStatus();
-  double fraction = view_.progress;
-  std::wstring detail;
-  const int32_t phase = progress.phase;
-  if (phase == SyncProgress::Checking) {
-    const uint64_t total = progress.scanBytesTotal;
-    fraction = total == 0 ? 0 : static_cast<double>(progress.scanBytesDone) / static_cast<double>(total);
-    detail = FormatText(L"%d / %d dosya denetlendi", static_cast<int>(progress.scanFilesDone),
-                        static_cast<int>(progress.scanFilesTotal));
-  } else if (phase == SyncProgress::UpdatingLauncher || phase == SyncProgress::Downloading) {
-    const uint64_t received = progress.downloadBytesDone;
-    const uint64_t total = progress.downloadBytesTotal;
-    fraction = total == 0 ? 0 : static_cast<double>(received) / static_cast<double>(total);
-    status = repairRun_ ? L"Onarım: bozuk / eksik dosyalar indiriliyor…" : L"Güncelleme indiriliyor…";
-    const uint64_t now = GetTickCount64();
-    if (now - speedTick_ >= 500) {
-      // A failed attempt is rolled back, so the count can go down: no speed from that.
-      const double rate = received < speedBytes_ ? 0
-                                                 : static_cast<double>(received - speedBytes_) * 1000.0 /
-                                                       static_cast<double>(now - speedTick_);
-      speed_ = speed_ == 0 ? rate : speed_ * 0.7 + rate * 0.3;
-      speedBytes_ = received;
-      speedTick_ = now;
-    }
-    detail = FormatText(L"%d / %d dosya · ", static_cast<int>(progress.downloadFilesDone),
-                        static_cast<int>(progress.downloadFilesTotal)) +
-             FormatBytes(received) + L" / " + FormatBytes(total);
-    if (speed_ > 0) detail += L" · " + FormatBytes(static_cast<uint64_t>(speed_)) + L"/sn";
-  }
-  const double moved = fraction > view_.progress ? fraction - view_.progress : view_.progress - fraction;
-  if (status != view_.status || detail != view_.detail || moved > 0.001) {
-    view_.status = std::move(status);
-    view_.detail = std::move(detail);
-    view_.progress = fraction;
-    PresentWindow();
-  }
+  SyncProgress* progress = sync_.progress();
+  if (view_.state != WindowState::Busy || progress == nullptr) return;
+  const ProgressCounters counters = ReadProgressCounters(*progress);
+  if (IsDownloadPhase(counters.phase)) UpdateSpeed(speed_, counters.downloadBytesDone, GetTickCount64());
+  const ProgressView next = ViewOfProgress(counters, progress->GetStatus(), repairRun_, speed_.bytesPerSecond);
+  if (TakeProgressView(view_, next)) PresentWindow();
 }
 
 void LauncherWindow::OnSyncFinished() {
-  if (syncWorker_.joinable()) syncWorker_.join();
+  lastResult_ = sync_.Finish();
   const SyncResult& result = lastResult_;
-  log_.Write(FormatText(L"OZET sonuc=%d indirilen=%d basarisiz=%d hashlenen=%d sure=%.3f",
-                        static_cast<int>(result.outcome), result.downloadedCount, result.failedCount,
-                        result.rehashedCount, result.seconds));
+  log_.Write(FinishedLogLine(result));
   if (result.outcome == SyncOutcome::Cancelled) {
     DestroyWindow(window_);
     return;
@@ -127,9 +81,7 @@ void LauncherWindow::OnSyncFinished() {
   view_.status = finished.status;
   view_.detail = finished.detail;
   exitCode_ = finished.exitCode;
-  int32_t width = 0, height = 0;
-  if (result.outcome == SyncOutcome::Ok && WriteFirstInstallViewPort(settings_.root, optionIniExisted_, width, height))
-    log_.Write(FormatText(L"İlk kurulum: Option.ini [ViewPort] %d × %d (ekran çözünürlüğü) yazıldı.", width, height));
+  WriteFirstInstallSize(settings_.root, result.outcome, optionIniExisted_, log_);
   if (result.outcome == SyncOutcome::Ok) optionIniExisted_ = true;
   PresentWindow();
   if (repairRun_ && !result.gameExeBlocked) ShowRepairResult(result);

@@ -266,6 +266,24 @@ TEST_F(WindowModeTest, RepairIsRefusedWhileAGameStartedFromTheWindowRuns) {
   EXPECT_FALSE(run.Logged("Onarım başladı")) << Describe(run);
 }
 
+TEST_F(WindowModeTest, ClosingWhileAWatchedGameRunsDoesNotWaitForTheGame) {
+  ChildProcess child;
+  const HWND window = StartGameKeepingTheWindow(child, "uyu=10000");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForLogged(LogPath(), "Oyun başlatıldı: ", 1, 20000));
+  const uint64_t started = GetTickCount64();
+
+  // The game's watcher is cancelled with the window: the launcher ends long before the game.
+  const LauncherRun run = Close(child, window);
+  const uint64_t closeMs = GetTickCount64() - started;
+  ASSERT_TRUE(run.finished) << Describe(run);
+  EXPECT_LT(closeMs, 5000u) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.Logged("Oyun kapandı.")) << Describe(run);
+  // The game goes on by itself; the root is removed only after it ended.
+  Sleep(static_cast<DWORD>(closeMs < 11000 ? 11000 - closeMs : 0));
+}
+
 TEST_F(WindowModeTest, TheNewsListBesideTheManifestIsFetched) {
   const PublishedRelease release = Publish(GameFiles());
   const std::string news = release.folder + "haberler.txt";

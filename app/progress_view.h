@@ -1,0 +1,64 @@
+// What both faces show of a run in progress: one look at the run's counters
+// turned into the console's progress line and the window's bar, status and
+// detail. Pure functions; the window's download speed is measured apart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/view_state.h"
+#include "update/sync_types.h"
+
+namespace dl {
+
+// One reading of SyncProgress's counters (the status line is read apart).
+struct ProgressCounters {
+  int32_t phase = SyncProgress::Idle;
+  uint64_t scanBytesDone = 0, scanBytesTotal = 0;
+  int32_t scanFilesDone = 0, scanFilesTotal = 0;
+  uint64_t downloadBytesDone = 0, downloadBytesTotal = 0;
+  int32_t downloadFilesDone = 0, downloadFilesTotal = 0;
+};
+
+ProgressCounters ReadProgressCounters(const SyncProgress& progress);
+
+// Whether the run is downloading (the launcher itself or the game's files).
+bool IsDownloadPhase(int32_t phase);
+
+struct ProgressView {
+  // The console line: "  [tarama] " or "  [indirme] " with files and bytes;
+  // empty in phases without counters and while the scan has nothing to hash.
+  std::wstring line;
+  // The window: `counted` phases (scan, download) set the bar to `fraction`;
+  // other phases leave the bar where it was and show no detail.
+  bool counted = false;
+  double fraction = 0;
+  std::wstring status;
+  std::wstring detail;
+};
+
+// `runStatus` is the run's own status line, shown except while downloading;
+// `repair` names the download as a repair's; `bytesPerSecond` > 0 adds the
+// speed to the download's detail.
+ProgressView ViewOfProgress(const ProgressCounters& counters, const std::wstring& runStatus, bool repair,
+                            double bytesPerSecond);
+
+// Takes `next` into the window's bar, status and detail; true when the text
+// changed or the bar moved by more than a thousandth, so the window is drawn
+// again only then.
+bool TakeProgressView(ViewState& shown, const ProgressView& next);
+
+// The download speed, smoothed: a new rate is taken at most every 500 ms and
+// mixed 30 % into the old one. A count that went down (a failed attempt is
+// rolled back) counts as no progress.
+struct SpeedMeter {
+  uint64_t bytes = 0;
+  uint64_t tickMs = 0;
+  double bytesPerSecond = 0;
+};
+
+// A meter for a run starting at `nowMs` (a millisecond clock).
+SpeedMeter StartSpeedMeter(uint64_t nowMs);
+void UpdateSpeed(SpeedMeter& meter, uint64_t bytesDone, uint64_t nowMs);
+
+}  // namespace dl

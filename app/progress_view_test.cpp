@@ -1,0 +1,168 @@
+#include "app/progress_view.h"
+
+#include <gtest/gtest.h>
+
+#include "base/unicode.h"
+
+namespace dl {
+namespace {
+
+ProgressCounters Scan(int32_t filesDone, int32_t filesTotal, uint64_t bytesDone, uint64_t bytesTotal) {
+  ProgressCounters c;
+  c.phase = SyncProgress::Checking;
+  c.scanFilesDone = filesDone;
+  c.scanFilesTotal = filesTotal;
+  c.scanBytesDone = bytesDone;
+  c.scanBytesTotal = bytesTotal;
+  return c;
+}
+
+ProgressCounters Download(int32_t phase, int32_t filesDone, int32_t filesTotal, uint64_t bytesDone,
+                          uint64_t bytesTotal) {
+  ProgressCounters c;
+  c.phase = phase;
+  c.downloadFilesDone = filesDone;
+  c.downloadFilesTotal = filesTotal;
+  c.downloadBytesDone = bytesDone;
+  c.downloadBytesTotal = bytesTotal;
+  // The scan's counters of the same run must not leak into a download's texts.
+  c.scanFilesDone = 99;
+  c.scanBytesTotal = 99;
+  return c;
+}
+
+ProgressCounters InPhase(int32_t phase) {
+  ProgressCounters c = Scan(1, 2, 3, 4);
+  c.phase = phase;
+  c.downloadBytesTotal = 10;
+  return c;
+}
+
+TEST(ProgressViewTest, EachPhaseGivesTheConsoleLineAndTheWindowsTexts) {
+  struct Row {
+    const char* name;
+    ProgressCounters counters;
+    bool repair;
+    double speed;
+    const char* line;
+    bool counted;
+    double fraction;
+    const char* status;  // nullptr: the run's own status
+    const char* detail;
+  };
+  const Row rows[] = {
+      {"idle", InPhase(SyncProgress::Idle), false, 0, "", false, 0, nullptr, ""},
+      {"connecting", InPhase(SyncProgress::Connecting), false, 0, "", false, 0, nullptr, ""},
+      {"cleaning up", InPhase(SyncProgress::CleaningUp), false, 0, "", false, 0, nullptr, ""},
+      {"finished", InPhase(SyncProgress::Finished), false, 0, "", false, 0, nullptr, ""},
+      {"scan with nothing to hash", Scan(0, 3, 0, 0), false, 0, "", true, 0, nullptr, "0 / 3 dosya denetlendi"},
+      {"scan halfway", Scan(2, 4, 1536, 3072), false, 0, "  [tarama] 2 / 4 dosya, 1,5 KB / 3,0 KB", true, 0.5, nullptr,
+       "2 / 4 dosya denetlendi"},
+      {"scan in a repair", Scan(1, 1, 100, 100), true, 5000, "  [tarama] 1 / 1 dosya, 100 B / 100 B", true, 1, nullptr,
+       "1 / 1 dosya denetlendi"},
+      {"download start", Download(SyncProgress::Downloading, 0, 3, 0, 0), false, 0,
+       "  [indirme] 0 / 3 dosya, 0 B / 0 B", true, 0, "Güncelleme indiriliyor…", "0 / 3 dosya · 0 B / 0 B"},
+      {"download with speed", Download(SyncProgress::Downloading, 1, 2, 1048576, 4194304), false, 2048,
+       "  [indirme] 1 / 2 dosya, 1,0 MB / 4,0 MB", true, 0.25, "Güncelleme indiriliyor…",
+       "1 / 2 dosya · 1,0 MB / 4,0 MB · 2,0 KB/sn"},
+      {"repair download", Download(SyncProgress::Downloading, 0, 1, 512, 1024), true, 0,
+       "  [indirme] 0 / 1 dosya, 512 B / 1,0 KB", true, 0.5, "Onarım: bozuk / eksik dosyalar indiriliyor…",
+       "0 / 1 dosya · 512 B / 1,0 KB"},
+      {"launcher self-update", Download(SyncProgress::UpdatingLauncher, 0, 1, 0, 2048), false, 0,
+       "  [indirme] 0 / 1 dosya, 0 B / 2,0 KB", true, 0, "Güncelleme indiriliyor…", "0 / 1 dosya · 0 B / 2,0 KB"},
+  };
+  for (const Row& row : rows) {
+    const ProgressView view = ViewOfProgress(row.counters, L"sunucu yanıtı bekleniyor", row.repair, row.speed);
+    EXPECT_EQ(ToUtf8(view.line), row.line) << row.name;
+    EXPECT_EQ(view.counted, row.counted) << row.name;
+    EXPECT_DOUBLE_EQ(view.fraction, row.fraction) << row.name;
+    EXPECT_EQ(ToUtf8(view.status), row.status ? row.status : "sunucu yanıtı bekleniyor") << row.name;
+    EXPECT_EQ(ToUtf8(view.detail), row.detail) << row.name;
+  }
+}
+
+TEST(ProgressViewTest, CountersAreReadFromTheRunsProgress) {
+  SyncProgress progress;
+  progress.phase = SyncProgress::Downloading;
+  progress.scanBytesDone = 1;
+  progress.scanBytesTotal = 2;
+  progress.scanFilesDone = 3;
+  progress.scanFilesTotal = 4;
+  progress.downloadBytesDone = 5;
+  progress.downloadBytesTotal = 6;
+  progress.downloadFilesDone = 7;
+  progress.downloadFilesTotal = 8;
+  const ProgressCounters c = ReadProgressCounters(progress);
+  EXPECT_EQ(c.phase, SyncProgress::Downloading);
+  EXPECT_EQ(c.scanBytesDone, 1u);
+  EXPECT_EQ(c.scanBytesTotal, 2u);
+  EXPECT_EQ(c.scanFilesDone, 3);
+  EXPECT_EQ(c.scanFilesTotal, 4);
+  EXPECT_EQ(c.downloadBytesDone, 5u);
+  EXPECT_EQ(c.downloadBytesTotal, 6u);
+  EXPECT_EQ(c.downloadFilesDone, 7);
+  EXPECT_EQ(c.downloadFilesTotal, 8);
+}
+
+TEST(ProgressViewTest, TheWindowRedrawsOnlyForAChange) {
+  struct Row {
+    const char* name;
+    bool counted;
+    double fraction;
+    const char* status;
+    const char* detail;
+    bool changed;
+    double shownFraction;  // the bar afterwards
+  };
+  // The window shows 0.5, "durum", "ayrinti" before each row.
+  const Row rows[] = {
+      {"same", true, 0.5, "durum", "ayrinti", false, 0.5},
+      {"bar moved under a thousandth", true, 0.5005, "durum", "ayrinti", false, 0.5},
+      {"bar moved more", true, 0.502, "durum", "ayrinti", true, 0.502},
+      {"bar went back", true, 0.4, "durum", "ayrinti", true, 0.4},
+      {"status changed", true, 0.5, "yeni", "ayrinti", true, 0.5},
+      {"detail changed", true, 0.5, "durum", "", true, 0.5},
+      {"phase without counters keeps the bar", false, 0, "durum", "ayrinti", false, 0.5},
+      {"phase without counters, new status", false, 0, "bağlanılıyor", "", true, 0.5},
+  };
+  for (const Row& row : rows) {
+    ViewState shown;
+    shown.progress = 0.5;
+    shown.status = L"durum";
+    shown.detail = L"ayrinti";
+    ProgressView next;
+    next.counted = row.counted;
+    next.fraction = row.fraction;
+    next.status = ToUtf16(row.status);
+    next.detail = ToUtf16(row.detail);
+    EXPECT_EQ(TakeProgressView(shown, next), row.changed) << row.name;
+    EXPECT_DOUBLE_EQ(shown.progress, row.shownFraction) << row.name;
+    EXPECT_EQ(ToUtf8(shown.status), row.changed ? row.status : "durum") << row.name;
+    EXPECT_EQ(ToUtf8(shown.detail), row.changed ? row.detail : "ayrinti") << row.name;
+  }
+}
+
+TEST(ProgressViewTest, SpeedIsSmoothedOverHalfSecondLooks) {
+  struct Step {
+    uint64_t nowMs;
+    uint64_t bytes;
+    double speed;  // afterwards
+  };
+  // Started at 1000 ms with nothing received.
+  const Step steps[] = {
+      {1200, 50000, 0},       // too soon: no rate yet
+      {1500, 50000, 100000},  // the first rate is taken as it is
+      {1900, 90000, 100000},  // too soon again
+      {2500, 150000, 100000 * 0.7 + 100000 * 0.3},
+      {3000, 100000, 100000 * 0.7},  // rolled back: a rate of 0 is mixed in
+      {4000, 100000, 100000 * 0.7 * 0.7},
+  };
+  SpeedMeter meter = StartSpeedMeter(1000);
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    UpdateSpeed(meter, steps[i].bytes, steps[i].nowMs);
+    EXPECT_DOUBLE_EQ(meter.bytesPerSecond, steps[i].speed) << "step " << i;
+  }
+}
+
+}  // namespace
+}  // namespace dl
