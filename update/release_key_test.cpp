@@ -67,7 +67,9 @@ TEST(ReleaseKeyTest, TheSettingHoldsOneKeyOrAShortList) {
     std::string error;
     const bool ok = ParseReleaseKeyList(row.setting, keys, error);
     EXPECT_EQ(ok ? Described(keys) : error, row.keys) << row.setting;
-    if (!ok) EXPECT_EQ(keys.size(), 1u) << "a refused setting leaves the list alone: " << row.setting;
+    if (!ok) {
+      EXPECT_EQ(keys.size(), 1u) << "a refused setting leaves the list alone: " << row.setting;
+    }
   }
 }
 

@@ -39,7 +39,9 @@ TEST(ReleaseTimeTest, ReadsOnlyThePublishersForm) {
     int64_t seconds = -7;
     EXPECT_EQ(ParseReleaseTime(row.text, seconds), row.ok) << row.text;
     EXPECT_EQ(seconds, row.ok ? row.seconds : -7) << row.text;
-    if (row.ok) EXPECT_EQ(FormatReleaseTime(row.seconds), row.text);
+    if (row.ok) {
+      EXPECT_EQ(FormatReleaseTime(row.seconds), row.text);
+    }
   }
 }
 
