@@ -24,8 +24,8 @@ ReleaseStamp StampRelease(const std::string& given, const std::string& validityD
   int64_t generated = now;
   if (!given.empty()) {
     if (!ParseReleaseTime(given, generated)) {
-      stamp.error = "--uretim YYYY-MM-DDTHH:MM:SSZ biçiminde bir UTC zamanı olmalı (örnek 2026-12-01T10:00:00Z): " +
-                    given;
+      stamp.error =
+          "--uretim YYYY-MM-DDTHH:MM:SSZ biçiminde bir UTC zamanı olmalı (örnek 2026-12-01T10:00:00Z): " + given;
       return stamp;
     }
     if (generated > now + kMaxStampAheadSeconds) {

@@ -12,9 +12,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::wstring AcceptedReleasePath(const std::wstring& dataDir) {
-  return dataDir + kNativeSeparator + L"son_uretim.txt";
-}
+std::wstring AcceptedReleasePath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"son_uretim.txt"; }
 
 std::string ReadAcceptedRelease(const std::wstring& dataDir) {
   std::string text;

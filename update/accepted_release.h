@@ -17,7 +17,6 @@ std::string ReadAcceptedRelease(const std::wstring& dataDir);
 
 // Stores `generatedAtUtc` with the atomic write of every state file. False
 // with the system error code on failure.
-bool WriteAcceptedRelease(const std::wstring& dataDir, const std::string& generatedAtUtc,
-                          uint32_t* error = nullptr);
+bool WriteAcceptedRelease(const std::wstring& dataDir, const std::string& generatedAtUtc, uint32_t* error = nullptr);
 
 }  // namespace dl

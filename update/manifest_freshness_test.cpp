@@ -46,8 +46,7 @@ TEST(ManifestFreshnessTest, OlderAndExpiredManifestsAreRefused) {
        Freshness::Older,
        "ESKİ SÜRÜM: sunucudaki manifest (üretim 2026-11-01T00:00:00Z) bu kurulumun kabul ettiği son manifestten "
        "(üretim 2026-12-01T00:00:00Z) eski"},
-      {"newer but expired", "2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z", "2026-12-01T00:00:00Z",
-       Freshness::Expired,
+      {"newer but expired", "2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z", "2026-12-01T00:00:00Z", Freshness::Expired,
        "SÜRESİ DOLMUŞ: sunucudaki manifestin geçerliliği 2026-12-03T00:00:00Z tarihinde bitti (bu bilgisayarın "
        "saati 2026-12-14T06:00:00Z)"},
   };

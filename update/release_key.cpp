@@ -23,8 +23,7 @@ constexpr int HexValue(char c) {
 constexpr bool IsSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
 
 constexpr bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
 }
 
 constexpr bool IsKeyText(std::string_view text) {
@@ -88,9 +87,9 @@ bool ParseReleaseKeyList(std::string_view text, std::vector<ReleaseKey>& keys, s
   const bool wellFormed = ForEachEntry(text, [&](std::string_view name, std::string_view hex) {
     ReleaseKey key;
     key.publicKey = DecodeKey(hex);
-    key.name = !name.empty()         ? std::string(name)
-               : parsed.empty()      ? std::string(kFirstKeyName)
-                                     : FormatNarrow("anahtar-%zu", parsed.size() + 1);
+    key.name = !name.empty()    ? std::string(name)
+               : parsed.empty() ? std::string(kFirstKeyName)
+                                : FormatNarrow("anahtar-%zu", parsed.size() + 1);
     for (const ReleaseKey& earlier : parsed) {
       if (earlier.publicKey == key.publicKey) problem = "a key is given twice";
       if (earlier.name == key.name) problem = "the name " + key.name + " is given twice";

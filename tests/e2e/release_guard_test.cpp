@@ -38,8 +38,9 @@ class ReleaseGuardTest : public SilentLauncherTest {
   // Refused: offline against the stored manifest, nothing fetched or changed.
   void ExpectRefused(const LauncherRun& run, const PublishedRelease& refused, const std::string& state,
                      const std::string& message, bool filesMatch) {
-    ExpectRun(run, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", filesMatch ? "1" : "0"}, {"indirilen", "0"},
-                       {"silinen", "0"}});
+    ExpectRun(
+        run, 2,
+        {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", filesMatch ? "1" : "0"}, {"indirilen", "0"}, {"silinen", "0"}});
     EXPECT_EQ(run.signature.at("imza_hatasi"), "1") << run.signatureLine;
     EXPECT_EQ(run.signatureLine.rfind("OZET_IMZA imza_hatasi=1 durum=" + state, 0), 0u) << run.signatureLine;
     EXPECT_EQ(run.Message(), message);
@@ -98,8 +99,8 @@ TEST_F(ReleaseGuardTest, AnExpiredReleaseIsRefusedWithOrWithoutAStoredOne) {
   const PublishedRelease stale =
       Publish(OtherGameFiles(GameFiles()), Stamped("2026-07-01T00:00:00Z", "2026-08-01T00:00:00Z"));
   ExpectRefused(Run(stale.Url()), stale,
-                "SÜRESİ DOLMUŞ: sunucudaki manifestin geçerliliği 2026-08-01T00:00:00Z tarihinde bitti",
-                kExpiredMatch, true);
+                "SÜRESİ DOLMUŞ: sunucudaki manifestin geçerliliği 2026-08-01T00:00:00Z tarihinde bitti", kExpiredMatch,
+                true);
   ExpectInstalled(valid);
   EXPECT_TRUE(Read("LauncherData/manifest.json") == valid.manifestText);
   EXPECT_EQ(Accepted(), "2026-06-01T00:00:00Z\r\n");
