@@ -14,7 +14,9 @@
 #include "tools/publisher_usage.h"
 #include "tools/release_builder.h"
 #include "tools/release_check.h"
+#include "tools/release_stamp.h"
 #include "update/release_key.h"
+#include "update/release_time.h"
 #include "update/sync_exclusions.h"
 
 namespace dl {
@@ -129,7 +131,7 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   static const std::vector<OptionSpec> kSpecs = {
       {"--calistir", true}, {"--arguman", true}, {"--calisma-klasoru", true}, {"--yoksay", true},
       {"--kaldir", true},   {"--bir-kez", true}, {"--fazlalari-sil", false},  {"--taban-url", true},
-      {"--uretim", true}};
+      {"--uretim", true},   {"--gecerlilik", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
   ReleaseOptions options;
@@ -141,11 +143,16 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   options.once = parsed.All("--bir-kez");
   options.deleteExtraneous = parsed.Has("--fazlalari-sil");
   options.baseUrl = parsed.Last("--taban-url");
-  options.generatedAtUtc = parsed.Last("--uretim");
   if (parsed.Has("--taban-url") && options.baseUrl.empty())
     return UsageError(output, "manifest", "--taban-url boş olamaz");
-  if (parsed.Has("--uretim") && options.generatedAtUtc.empty())
+  if (parsed.Has("--uretim") && parsed.Last("--uretim").empty())
     return UsageError(output, "manifest", "--uretim boş olamaz");
+  if (parsed.Has("--gecerlilik") && parsed.Last("--gecerlilik").empty())
+    return UsageError(output, "manifest", "--gecerlilik boş olamaz");
+  const ReleaseStamp stamp = StampRelease(parsed.Last("--uretim"), parsed.Last("--gecerlilik"), NowReleaseTime());
+  if (!stamp.error.empty()) return UsageError(output, "manifest", stamp.error);
+  options.generatedAtUtc = stamp.generatedAtUtc;
+  options.expiresUtc = stamp.expiresUtc;
 
   Throttle throttle;
   const ReleaseBuild build =
@@ -167,7 +174,8 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   output.out("manifest yazıldı: " + parsed.positional[1] +
              FormatNarrow(" (%zu dosya, ", build.manifest.files.size()) + Bytes(build.totalBytes) +
              FormatNarrow(", %zu bir-kez, %zu kaldırılacak; üretim ", onceCount, build.manifest.remove.size()) +
-             build.manifest.generatedAtUtc + ")");
+             build.manifest.generatedAtUtc +
+             (build.manifest.expiresUtc.empty() ? "" : ", geçerlilik sonu " + build.manifest.expiresUtc) + ")");
   return kPublisherOk;
 }
 
@@ -187,29 +195,68 @@ int Sign(const std::vector<std::string>& args, const PublisherOutput& output) {
   return kPublisherOk;
 }
 
+// The keys `dogrula` tries: each --anahtar ("<hex>" or "<name>=<hex>", an
+// unnamed one called "--anahtar N"), or else the keys of this build. False
+// with the reason on a malformed one.
+bool KeysToTry(const ParsedArgs& parsed, std::vector<ReleaseKey>& keys, std::string& error) {
+  if (!parsed.Has("--anahtar")) {
+    keys = ReleaseKeys();
+    return true;
+  }
+  const std::vector<std::string> given = parsed.All("--anahtar");
+  for (size_t i = 0; i < given.size(); ++i) {
+    std::vector<ReleaseKey> one;
+    std::string reason;
+    if (given[i].find_first_of(",; \t") != std::string::npos || !ParseReleaseKeyList(given[i], one, reason)) {
+      error = "--anahtar 64 hex karakter olmalı";
+      return false;
+    }
+    if (given[i].find('=') == std::string::npos) one[0].name = FormatNarrow("--anahtar %zu", i + 1);
+    for (const ReleaseKey& earlier : keys) {
+      if (earlier.publicKey == one[0].publicKey || earlier.name == one[0].name) {
+        error = "--anahtar aynı anahtarı ya da adı iki kez veriyor: " + given[i];
+        return false;
+      }
+    }
+    keys.push_back(one[0]);
+  }
+  return true;
+}
+
 int Verify(const std::vector<std::string>& args, const PublisherOutput& output) {
   static const std::vector<OptionSpec> kSpecs = {{"--anahtar", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("dogrula", args, kSpecs, 1, 1, output, parsed); code >= 0) return code;
-  std::array<uint8_t, 32> key = ReleasePublicKey();
-  if (parsed.Has("--anahtar") && !ParsePublicKeyHex(parsed.Last("--anahtar"), key))
-    return UsageError(output, "dogrula", "--anahtar 64 hex karakter olmalı");
-  const std::string keyHex = PublicKeyHex(key);
-  WarnIfDevelopmentKey(keyHex, output);
+  std::vector<ReleaseKey> keys;
+  std::string keyError;
+  if (!KeysToTry(parsed, keys, keyError)) return UsageError(output, "dogrula", keyError);
+  for (const ReleaseKey& key : keys) WarnIfDevelopmentKey(LowerHex(key.publicKey.data(), 32), output);
 
   Throttle throttle;
-  const ReleaseCheck check = CheckRelease(Native(parsed.positional[0]), key, [&](uint64_t files, uint64_t bytes) {
-    if (!throttle.Due()) return;
-    output.err(FormatNarrow("denetleniyor: %llu dosya, ", static_cast<unsigned long long>(files)) + Bytes(bytes));
-  });
+  const ReleaseCheck check =
+      CheckRelease(Native(parsed.positional[0]), keys, NowReleaseTime(), [&](uint64_t files, uint64_t bytes) {
+        if (!throttle.Due()) return;
+        output.err(FormatNarrow("denetleniyor: %llu dosya, ", static_cast<unsigned long long>(files)) + Bytes(bytes));
+      });
   for (const std::string& problem : check.problems) output.err(problem);
   for (const std::string& note : check.notes) output.err("NOT: " + note);
 
   std::string summary = check.problems.empty() ? "YAYIN DOĞRU" : FormatNarrow("YAYIN HATALI (%zu sorun)", check.problems.size());
-  summary += std::string(": imza ") + (check.signatureValid ? "geçerli" : "GEÇERSİZ") + " (anahtar " + keyHex + ")";
+  if (check.signatureValid) {
+    // Which key verified: during a key rotation the operator sees whether the
+    // release went out under the old key or the new one.
+    summary += ": imza geçerli (anahtar " + check.keyName + ", kimlik " + check.keyId + ", genel anahtar " +
+               check.keyHex + ")";
+  } else {
+    std::string tried;
+    for (const ReleaseKey& key : keys)
+      tried += (tried.empty() ? "" : ", ") + key.name + " " + KeyIdHex(key.publicKey);
+    summary += ": imza GEÇERSİZ (denenen anahtarlar: " + tried + ")";
+  }
   if (check.manifestValid) {
     summary += FormatNarrow(", manifest okundu (%llu dosya, üretim ", static_cast<unsigned long long>(check.fileCount)) +
-               check.generatedAtUtc + ")";
+               check.generatedAtUtc +
+               (check.expiresUtc.empty() ? "" : ", geçerlilik sonu " + check.expiresUtc) + ")";
     summary += check.filesChecked ? ", dosyalar denetlendi (" + Bytes(check.bytesChecked) + ")"
                                   : ", dosyalar DENETLENMEDİ";
   } else {

@@ -78,6 +78,60 @@ TEST_F(PublisherTest, KeyManifestSignAndVerifyWorkTogether) {
   EXPECT_EQ(out_.rfind("YAYIN HATALI (1 sorun)", 0), 0u) << out_;
 }
 
+// The generation time guards every later release against rollback on the
+// players' machines, so the publisher refuses one far ahead of its clock; an
+// end of validity is written only when asked for.
+TEST_F(PublisherTest, ManifestTimesAndTheKeyThatVerified) {
+  Put("yayin/files/Duskmere.exe", "oyun");
+  ASSERT_EQ(Run({"anahtar", At("k.pem")}), kPublisherOk) << err_;
+  const std::string publicHex = out_.substr(0, 64);
+  ASSERT_EQ(Run({"anahtar", At("eski.pem")}), kPublisherOk) << err_;
+  const std::string oldHex = out_.substr(0, 64);
+
+  ASSERT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--uretim", "2026-12-01T10:00:00Z",
+                 "--gecerlilik", "30"}),
+            kPublisherOk)
+      << err_;
+  EXPECT_NE(out_.find("üretim 2026-12-01T10:00:00Z, geçerlilik sonu 2026-12-31T10:00:00Z)"), std::string::npos)
+      << out_;
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(temp_.Join("yayin/manifest.json"), bytes));
+  Manifest manifest;
+  std::string error;
+  ASSERT_TRUE(ParseManifest(bytes.data(), bytes.size(), manifest, error)) << error;
+  EXPECT_EQ(manifest.expiresUtc, "2026-12-31T10:00:00Z");
+
+  // Without --gecerlilik no "expiresUtc" is written at all.
+  ASSERT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json")}), kPublisherOk) << err_;
+  ASSERT_TRUE(ReadWholeFile(temp_.Join("yayin/manifest.json"), bytes));
+  EXPECT_EQ(bytes.find("expiresUtc"), std::string::npos) << bytes;
+
+  const std::string before = bytes;
+  EXPECT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--uretim", "2062-12-01T10:00:00Z"}),
+            kPublisherUsageError);
+  EXPECT_EQ(err_.rfind("dmyayin: --uretim 2062-12-01T10:00:00Z bu bilgisayarın saatinden (", 0), 0u) << err_;
+  EXPECT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--gecerlilik", "0"}),
+            kPublisherUsageError);
+  ASSERT_TRUE(ReadWholeFile(temp_.Join("yayin/manifest.json"), bytes));
+  EXPECT_TRUE(bytes == before) << "a refused stamp writes nothing";
+
+  // Signed with the new key: dogrula, given the old and the new, names the new one.
+  ASSERT_EQ(Run({"imzala", At("yayin/manifest.json"), At("k.pem")}), kPublisherOk) << err_;
+  const std::size_t idAt = out_.find("anahtar kimliği ") + std::string("anahtar kimliği ").size();
+  const std::string keyId = out_.substr(idAt, 16);
+  ASSERT_EQ(Run({"dogrula", At("yayin"), "--anahtar", "eski=" + oldHex, "--anahtar", "yeni=" + publicHex}),
+            kPublisherOk)
+      << err_;
+  EXPECT_EQ(out_.rfind("YAYIN DOĞRU: imza geçerli (anahtar yeni, kimlik " + keyId + ", genel anahtar " + publicHex +
+                           ")",
+                       0),
+            0u)
+      << out_;
+  // Only the old key: refused, naming what was tried.
+  EXPECT_EQ(Run({"dogrula", At("yayin"), "--anahtar", oldHex}), kPublisherFailed);
+  EXPECT_NE(out_.find("imza GEÇERSİZ (denenen anahtarlar: --anahtar 1 "), std::string::npos) << out_;
+}
+
 TEST_F(PublisherTest, UsageErrorsExitWithTwoAndShowTheUsageOnStandardError) {
   struct Row {
     std::vector<std::string> args;

@@ -1,5 +1,6 @@
 #include "tools/publisher_usage.h"
 
+#include "base/text.h"
 #include "update/release_key.h"
 
 namespace dl {
@@ -12,6 +13,9 @@ constexpr char kKeyUsage[] =
     "  üzerine asla yazılmaz. Genel anahtar 64 küçük hex karakter olarak yazdırılır; launcher\n"
     "  bu anahtarla derlenir:\n"
     "    cmake ... -DDL_RELEASE_PUBLIC_KEY=<hex>\n"
+    "  Anahtar değiştirirken launcher bir süre eskisine ve yenisine birlikte güvenir (en çok 4,\n"
+    "  virgülle ayrılmış; ad=hex biçiminde adlandırılabilir; imzadaki anahtar kimliği seçer):\n"
+    "    cmake ... \"-DDL_RELEASE_PUBLIC_KEY=eski=<hex>,yeni=<hex>\"\n"
     "  Özel anahtarı paylaşmayın, sunucuya ya da depoya koymayın; yedeğini güvenli yerde tutun.";
 
 constexpr char kPublicKeyUsage[] =
@@ -37,8 +41,15 @@ constexpr char kManifestUsage[] =
     "                             oyunun kendi dosyaları kalır; hangileri, UYARI satırında yazılır)\n"
     "  --taban-url URL            dosyaların adresi, manifest adresine göre (yazılmazsa launcher\n"
     "                             files/ kullanır); '/' ile bitmeli\n"
-    "  --uretim ZAMAN             üretim zamanı olarak yazılacak metin (varsayılan: şimdi, UTC,\n"
-    "                             YYYY-MM-DDTHH:MM:SSZ)\n"
+    "  --uretim ZAMAN             üretim zamanı, UTC, YYYY-MM-DDTHH:MM:SSZ (varsayılan: şimdi).\n"
+    "                             Launcher'lar kabul ettikleri en yeni üretimden eski bir\n"
+    "                             manifesti reddeder; bu yüzden saatten bir günden fazla\n"
+    "                             ileri bir zaman reddedilir. Eski içeriğe dönmek için onu\n"
+    "                             yeni bir üretim zamanıyla yeniden yayımlayın.\n"
+    "  --gecerlilik GUN           manifest GUN gün sonra geçersiz olur (expiresUtc; 1-3650);\n"
+    "                             o zamandan sonra launcher'lar onu reddeder, donmuş bir ayna\n"
+    "                             güncellemeleri sonsuza dek gizleyemez. Süre dolmadan yeniden\n"
+    "                             yayımlayın. Varsayılan: süresiz\n"
     "  Dosyalar yol baytlarına göre sıralanır. Büyük klasörlerde ilerleme 2 saniyede bir\n"
     "  stderr'e yazılır; sonunda stdout'a tek satır özet yazılır.";
 
@@ -53,13 +64,24 @@ constexpr char kSignUsage[] =
     "  manifest'i yeniden ürettiyseniz yeniden imzalayın.";
 
 constexpr char kVerifyUsage[] =
-    "dmyayin dogrula <yayin-klasoru> [--anahtar <64 hex>]\n"
-    "  Yayın klasörünü launcher'ın göreceği gibi denetler: manifest.json.sig imzası,\n"
-    "  manifest.json'un okunması ve listelenen her dosyanın varlığı, boyutu ve SHA-256'sı\n"
+    "dmyayin dogrula <yayin-klasoru> [--anahtar <64 hex>]...\n"
+    "  Yayın klasörünü launcher'ın göreceği gibi denetler: manifest.json.sig imzası (hangi\n"
+    "  anahtarın doğruladığını adıyla ve kimliğiyle yazar), manifest.json'un okunması,\n"
+    "  geçerlilik süresi (expiresUtc) ve listelenen her dosyanın varlığı, boyutu ve SHA-256'sı\n"
     "  (baseUrl klasörün içini gösteriyorsa; göstermiyorsa bu söylenir ve dosyalar atlanır).\n"
-    "  --anahtar HEX   imzayı bu genel anahtarla doğrula (varsayılan: bu derlemenin yayın\n"
-    "                  anahtarı)\n"
+    "  --anahtar HEX   imzayı bu genel anahtarla doğrula; tekrarlanabilir, ad=HEX de olur\n"
+    "                  (varsayılan: bu derlemenin yayın anahtarları)\n"
     "  Her sorun bir satır; çıkış kodu yalnız her şey doğruysa 0.";
+
+// "hex" for one key; "name hex, name hex" for a list.
+std::string TrustedKeysText() {
+  const std::vector<ReleaseKey>& keys = ReleaseKeys();
+  if (keys.size() == 1) return ReleasePublicKeyHex();
+  std::string text;
+  for (const ReleaseKey& key : keys)
+    text += (text.empty() ? "" : ", ") + key.name + " " + LowerHex(key.publicKey.data(), key.publicKey.size());
+  return text;
+}
 
 }  // namespace
 
@@ -72,7 +94,7 @@ std::string PublisherUsage() {
              "  dmyayin genel-anahtar <ozel-anahtar.pem>\n"
              "  dmyayin manifest <icerik-klasoru> <manifest.json> [seçenekler]\n"
              "  dmyayin imzala <manifest.json> <ozel-anahtar.pem> [<manifest.json.sig>]\n"
-             "  dmyayin dogrula <yayin-klasoru> [--anahtar <64 hex>]\n"
+             "  dmyayin dogrula <yayin-klasoru> [--anahtar <64 hex>]...\n"
              "  dmyayin yardim [komut]       (ya da: dmyayin <komut> --help)\n"
              "\n"
              "Yayın klasörü (sunucuda manifest adresinin bulunduğu klasör):\n"
@@ -81,7 +103,7 @@ std::string PublisherUsage() {
              "  files/...           içerik; manifest'teki yollar bunun altındadır\n"
              "\n"
              "Bu derlemenin yayın anahtarı: ") +
-         ReleasePublicKeyHex() +
+         TrustedKeysText() +
          "\n"
          "Çıkış kodları: 0 başarılı, 1 hata, 2 yanlış kullanım.\n"
          "\n" +

@@ -156,6 +156,7 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
   JsonValue root(JsonKind::Object);
   root.Set("format", JsonValue(1));
   root.Set("generatedAtUtc", JsonValue(options.generatedAtUtc.empty() ? IsoUtcNow() : options.generatedAtUtc));
+  if (!options.expiresUtc.empty()) root.Set("expiresUtc", JsonValue(options.expiresUtc));
   if (!options.baseUrl.empty()) root.Set("baseUrl", JsonValue(options.baseUrl));
   JsonValue launch(JsonKind::Object);
   launch.Set("exe", JsonValue(exe));

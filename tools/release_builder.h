@@ -30,6 +30,8 @@ struct ReleaseOptions {
   std::string baseUrl;
   // Empty: the current UTC time as YYYY-MM-DDTHH:MM:SSZ.
   std::string generatedAtUtc;
+  // "expiresUtc": written only when not empty (no end of validity by default).
+  std::string expiresUtc;
 };
 
 struct BuildProgress {

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "crypto/hash_file.h"
 #include "update/manifest.h"
+#include "update/release_time.h"
 #include "update/signature.h"
 #include "update/trusted_key.h"
 
@@ -86,7 +87,7 @@ bool LocalContentFolder(const std::wstring& releaseFolder, const std::string& ba
   return true;
 }
 
-ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<uint8_t, 32>& publicKey,
+ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::vector<ReleaseKey>& keys, int64_t now,
                           const CheckProgressFn& progress) {
   ReleaseCheck check;
   const std::wstring manifestPath = JoinPath(releaseFolder, "manifest.json");
@@ -98,12 +99,19 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<ui
   if (!haveManifest) return check;
 
   if (haveSignature) {
-    TrustedKey row{"doğrulama anahtarı", {}};
-    std::memcpy(row.publicKey, publicKey.data(), 32);
+    std::vector<TrustedKey> rows;
+    for (const ReleaseKey& key : keys) {
+      TrustedKey row{key.name.c_str(), {}};
+      std::memcpy(row.publicKey, key.publicKey.data(), 32);
+      rows.push_back(row);
+    }
     std::string error;
     const SignatureVerdict verdict =
-        VerifyManifestSignature(manifestBytes, signature, &row, 1, &check.keyId, nullptr, &error);
+        VerifyManifestSignature(manifestBytes, signature, rows.data(), static_cast<int32_t>(rows.size()),
+                                &check.keyId, &check.keyName, &error);
     check.signatureValid = verdict == SignatureVerdict::Valid;
+    for (const ReleaseKey& key : keys)
+      if (check.signatureValid && key.name == check.keyName) check.keyHex = LowerHex(key.publicKey.data(), 32);
     if (!check.signatureValid)
       check.problems.push_back("imza: " + error + (check.keyId.empty() ? "" : " [imzadaki anahtar " + check.keyId + "]"));
   }
@@ -116,7 +124,15 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<ui
   }
   check.manifestValid = true;
   check.generatedAtUtc = manifest.generatedAtUtc;
+  check.expiresUtc = manifest.expiresUtc;
   check.fileCount = manifest.files.size();
+  int64_t expires = 0;
+  if (!manifest.expiresUtc.empty() && !ParseReleaseTime(manifest.expiresUtc, expires))
+    check.problems.push_back("expiresUtc okunamıyor (" + manifest.expiresUtc +
+                             "); launcher bu manifesti süresi dolmuş sayar");
+  else if (!manifest.expiresUtc.empty() && now > expires)
+    check.problems.push_back("manifestin geçerliliği " + manifest.expiresUtc +
+                             " tarihinde bitti; launcher'lar bu yayını reddeder (yeniden yayımlayın)");
 
   if (!manifest.baseUrl.empty() && manifest.baseUrl.back() != '/') {
     // The launcher puts each path straight after this text.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "update/release_key.h"
+
 namespace dl {
 
 struct ReleaseCheck {
@@ -20,7 +22,10 @@ struct ReleaseCheck {
   bool manifestValid = false;
   bool filesChecked = false;
   std::string keyId;           // field 4 of the signature file, when readable
+  std::string keyName;         // the key that verified the signature, when valid
+  std::string keyHex;          // its public half, 64 hex
   std::string generatedAtUtc;  // from the manifest
+  std::string expiresUtc;      // from the manifest; empty: no end of validity
   uint64_t fileCount = 0;
   uint64_t bytesChecked = 0;
 };
@@ -32,9 +37,11 @@ using CheckProgressFn = std::function<void(uint64_t filesDone, uint64_t bytesDon
 // percent escapes that stays inside the folder. False otherwise.
 bool LocalContentFolder(const std::wstring& releaseFolder, const std::string& baseUrl, std::wstring& folder);
 
-// Verifies the signature with `publicKey`, parses the manifest and, when the
-// files lie in the folder, checks each one's presence, size and digest.
-ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::array<uint8_t, 32>& publicKey,
+// Verifies the signature with the key among `keys` that its key id names (as
+// the launcher does), parses the manifest, refuses one whose "expiresUtc" is
+// unreadable or before `now` (seconds since 1970) and, when the files lie in
+// the folder, checks each one's presence, size and digest.
+ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::vector<ReleaseKey>& keys, int64_t now,
                           const CheckProgressFn& progress = {});
 
 }  // namespace dl

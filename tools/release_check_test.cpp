@@ -12,6 +12,7 @@
 #include "tools/release_builder.h"
 #include "tools/release_check.h"
 #include "tools/signed_release.h"
+#include "update/release_time.h"
 
 namespace dl {
 namespace {
@@ -33,12 +34,13 @@ class ReleaseCheckTest : public testing::Test {
     ASSERT_TRUE(WriteFileAtomic(path, content.data(), content.size())) << relative;
   }
 
-  void Publish(const std::string& contentFolder, const std::string& baseUrl) {
+  void Publish(const std::string& contentFolder, const std::string& baseUrl, const std::string& expiresUtc = "") {
     Put(contentFolder + "/Duskmere.exe", "oyun");
     Put(contentFolder + "/Veri/a.pak", "aaaa");
     Put(contentFolder + "/Veri/b.pak", "bbbb");
     ReleaseOptions options;
     options.baseUrl = baseUrl;
+    options.expiresUtc = expiresUtc;
     std::string error;
     if (LocalContentFolder(temp_.Join("yayin"), baseUrl, folder_)) {
       ASSERT_TRUE(PublishRelease(temp_.Join("yayin"), options, temp_.Join("k.pem"), error)) << error;
@@ -50,7 +52,9 @@ class ReleaseCheckTest : public testing::Test {
     ASSERT_TRUE(SignManifestFile(temp_.Join("yayin/manifest.json"), temp_.Join("k.pem"), {}, outcome, error)) << error;
   }
 
-  ReleaseCheck Check() { return CheckRelease(temp_.Join("yayin"), key_.publicKey); }
+  ReleaseCheck Check(int64_t now = NowReleaseTime()) {
+    return CheckRelease(temp_.Join("yayin"), {ReleaseKey{"deneme", key_.publicKey}}, now);
+  }
 
   TempFolder temp_;
   SigningKey key_;
@@ -67,6 +71,56 @@ TEST_F(ReleaseCheckTest, ACorrectReleasePasses) {
   EXPECT_EQ(check.fileCount, 3u);
   EXPECT_EQ(check.bytesChecked, 12u);
   EXPECT_EQ(check.keyId, KeyIdHex(key_.publicKey));
+  EXPECT_EQ(check.keyName, "deneme");
+  EXPECT_EQ(check.keyHex, PublicKeyHex(key_.publicKey));
+}
+
+// During a key rotation the check tries every key it is given and names the
+// one the signature file's key id picked.
+TEST_F(ReleaseCheckTest, TheKeyThatVerifiedIsNamedAmongSeveral) {
+  Publish("files", "");
+  SigningKey other;
+  std::string error;
+  ASSERT_TRUE(GenerateSigningKey(other, error)) << error;
+  for (const bool oldFirst : {true, false}) {
+    std::vector<ReleaseKey> keys = {{"eski", other.publicKey}, {"yeni", key_.publicKey}};
+    if (!oldFirst) std::swap(keys[0], keys[1]);
+    const ReleaseCheck check = CheckRelease(temp_.Join("yayin"), keys, 0);
+    EXPECT_TRUE(check.signatureValid) << oldFirst;
+    EXPECT_EQ(check.keyName, "yeni") << oldFirst;
+    EXPECT_EQ(check.keyHex, PublicKeyHex(key_.publicKey)) << oldFirst;
+  }
+}
+
+TEST_F(ReleaseCheckTest, AnEndOfValidityIsCheckedAgainstTheClock) {
+  struct Row {
+    const char* name;
+    const char* expiresUtc;
+    const char* now;
+    const char* problem;  // "" for none
+  } const rows[] = {
+      {"none", "", "2030-01-01T00:00:00Z", ""},
+      {"ahead", "2027-01-01T00:00:00Z", "2026-12-31T23:59:59Z", ""},
+      {"at the very second", "2027-01-01T00:00:00Z", "2027-01-01T00:00:00Z", ""},
+      {"passed", "2027-01-01T00:00:00Z", "2027-01-01T00:00:01Z",
+       "manifestin geçerliliği 2027-01-01T00:00:00Z tarihinde bitti"},
+      {"unreadable", "yarın", "2027-01-01T00:00:00Z", "expiresUtc okunamıyor (yarın)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(RemovePath(temp_.Join("yayin")));
+    Publish("files", "", row.expiresUtc);
+    int64_t now = 0;
+    ASSERT_TRUE(ParseReleaseTime(row.now, now));
+    const ReleaseCheck check = Check(now);
+    EXPECT_EQ(check.expiresUtc, row.expiresUtc);
+    if (row.problem[0] == '\0') {
+      EXPECT_TRUE(check.problems.empty()) << check.problems[0];
+    } else {
+      ASSERT_EQ(check.problems.size(), 1u);
+      EXPECT_EQ(check.problems[0].rfind(row.problem, 0), 0u) << check.problems[0];
+    }
+  }
 }
 
 TEST_F(ReleaseCheckTest, EachKindOfDamageIsReported) {
@@ -108,8 +162,9 @@ TEST_F(ReleaseCheckTest, AnotherKeyDoesNotVerify) {
   SigningKey other;
   std::string error;
   ASSERT_TRUE(GenerateSigningKey(other, error)) << error;
-  const ReleaseCheck check = CheckRelease(temp_.Join("yayin"), other.publicKey);
+  const ReleaseCheck check = CheckRelease(temp_.Join("yayin"), {ReleaseKey{"baska", other.publicKey}}, 0);
   EXPECT_FALSE(check.signatureValid);
+  EXPECT_EQ(check.keyName, "");
   ASSERT_EQ(check.problems.size(), 1u);
   EXPECT_EQ(check.problems[0].rfind("imza: imza tutmadı", 0), 0u) << check.problems[0];
   EXPECT_TRUE(check.filesChecked);

@@ -13,7 +13,7 @@
 #include "crypto/ed25519.h"
 #include "crypto/ed25519_group.h"
 #include "crypto/gcrypt_init.h"
-#include "crypto/sha256.h"
+#include "crypto/key_id.h"
 
 namespace dl {
 namespace {
@@ -236,8 +236,6 @@ bool ParsePublicKeyHex(std::string_view text, std::array<uint8_t, 32>& out) {
   return true;
 }
 
-std::string KeyIdHex(const std::array<uint8_t, 32>& publicKey) {
-  return Sha256Hex(publicKey.data(), publicKey.size()).substr(0, 16);
-}
+std::string KeyIdHex(const std::array<uint8_t, 32>& publicKey) { return Ed25519KeyId(publicKey); }
 
 }  // namespace dl

@@ -27,7 +27,7 @@ TEST(JudgeManifestSignatureTest, TheFetchOutcomeTheKeysAndRequiredDecide) {
   const std::string good = kFixtureSignatureFile;
   const std::wstring rejected =
       L"TUTMADI: imza tutmadı (manifest değişmiş ya da başka anahtarla imzalanmış) [imzadaki anahtar "
-      L"1b56609b71ea2a81]";
+      L"b2f9195ca9cd2995]";
   struct Row {
     const char* name;
     std::string manifest;
@@ -39,12 +39,12 @@ TEST(JudgeManifestSignatureTest, TheFetchOutcomeTheKeysAndRequiredDecide) {
   };
   const Row rows[] = {
       {"good, not required", kFixtureManifest, Found(good), false, 2, SignatureCheck::Verified,
-       L"geçerli (gelistirme, 1b56609b71ea2a81)"},
+       L"geçerli (gelistirme, b2f9195ca9cd2995)"},
       {"good, required", kFixtureManifest, Found(good), true, 2, SignatureCheck::Verified,
-       L"geçerli (gelistirme, 1b56609b71ea2a81)"},
+       L"geçerli (gelistirme, b2f9195ca9cd2995)"},
       {"manifest changed", ChangedManifest(), Found(good), false, 2, SignatureCheck::Failed, rejected},
       {"manifest changed, required", ChangedManifest(), Found(good), true, 2, SignatureCheck::Failed, rejected},
-      {"unsupported version", kFixtureManifest, Found("DM-MANIFEST-IMZA 2 ed25519 1b56609b71ea2a81 00\n"), false,
+      {"unsupported version", kFixtureManifest, Found("DM-MANIFEST-IMZA 2 ed25519 b2f9195ca9cd2995 00\n"), false,
        2, SignatureCheck::Failed, L"TUTMADI: imza sürümü desteklenmiyor"},
       {"only the unnamed row", kFixtureManifest, Found(good), false, 1, SignatureCheck::Failed,
        L"TUTMADI: launcher'da gömülü genel anahtar yok"},

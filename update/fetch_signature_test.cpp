@@ -58,7 +58,7 @@ TEST_F(FetchSignatureTest, AGoodSignatureVerifiesWithTheKeyNameAndTheFilesKeyId)
     EXPECT_EQ(fetched_.text, kFixtureSignatureFile);
     EXPECT_EQ(fetched_.error, L"");
     EXPECT_EQ(judged_.check, SignatureCheck::Verified);
-    EXPECT_EQ(judged_.status, L"geçerli (gelistirme, 1b56609b71ea2a81)");
+    EXPECT_EQ(judged_.status, L"geçerli (gelistirme, b2f9195ca9cd2995)");
   }
   std::string head, body;
   ASSERT_TRUE(FaultServerRequest(folder_ + "/manifest.json.sig", 1, head, body));
@@ -73,13 +73,13 @@ TEST_F(FetchSignatureTest, ARejectedSignatureReportsTheReasonAndTheKeyIdWhenTher
   EXPECT_EQ(judged_.check, SignatureCheck::Failed);
   EXPECT_EQ(judged_.status,
             L"TUTMADI: imza tutmadı (manifest değişmiş ya da başka anahtarla imzalanmış) [imzadaki anahtar "
-            L"1b56609b71ea2a81]");
+            L"b2f9195ca9cd2995]");
 
-  ServeSignature("DM-MANIFEST-IMZA 2 ed25519 1b56609b71ea2a81 00\n");
+  ServeSignature("DM-MANIFEST-IMZA 2 ed25519 b2f9195ca9cd2995 00\n");
   ASSERT_TRUE(Check(kFixtureManifest, false));
   EXPECT_EQ(judged_.check, SignatureCheck::Failed);
   EXPECT_EQ(judged_.status, L"TUTMADI: imza sürümü desteklenmiyor");
-  EXPECT_EQ(fetched_.text, "DM-MANIFEST-IMZA 2 ed25519 1b56609b71ea2a81 00\n");
+  EXPECT_EQ(fetched_.text, "DM-MANIFEST-IMZA 2 ed25519 b2f9195ca9cd2995 00\n");
 
   keyCount_ = 1;  // only the unnamed row
   ServeSignature(kFixtureSignatureFile);

@@ -173,6 +173,7 @@ bool ParseManifest(const char* data, size_t length, Manifest& out, std::string& 
   Manifest manifest;
   if (!ReadFormat(root, manifest.format, error)) return false;
   ReadText(root, "generatedAtUtc", manifest.generatedAtUtc);
+  ReadText(root, "expiresUtc", manifest.expiresUtc);
   ReadText(root, "baseUrl", manifest.baseUrl);
   if (const JsonValue* member = root.Find("deleteExtraneous"))
     manifest.deleteExtraneous = member->kind == JsonKind::Bool && member->boolean;

@@ -23,8 +23,12 @@ struct ManifestFile {
 
 struct Manifest {
   int32_t format = 1;
-  // As written by the publisher; shown and recorded, never interpreted.
+  // As written by the publisher (YYYY-MM-DDTHH:MM:SSZ); shown, recorded, and
+  // compared by the rollback guard with the newest one accepted.
   std::string generatedAtUtc;
+  // End of validity ("expiresUtc", YYYY-MM-DDTHH:MM:SSZ); empty: none. Past it the
+  // sync run refuses the manifest, so a frozen mirror cannot hide updates for ever.
+  std::string expiresUtc;
   // Resolved by the caller against the manifest's own URL.
   std::string baseUrl = "files/";
   // Normalized relative path; empty when the release defines no game to start.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "crypto/ed25519.h"
+#include "crypto/key_id.h"
 
 namespace dl {
 namespace {
@@ -40,6 +41,13 @@ bool IsHexOfLength(std::string_view text, size_t length) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string LowerText(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
 
 // Fields separated by runs of spaces and tabs; blanks at either end make none.
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -109,9 +117,13 @@ SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_
   message.append(kSignedPrefix);
   message.append(manifest);
 
+  // The file's key id picks the key, so a build that trusts an old and a new
+  // key checks each signature once; a key id no row has fails like a wrong key.
+  const std::string wantedId = LowerText(fields[3]);
   for (int32_t i = 0; i < count; ++i) {
     const TrustedKey& row = table[i];
     if (row.keyName == nullptr) continue;
+    if (Ed25519KeyId(std::span<const uint8_t, 32>(row.publicKey)) != wantedId) continue;
     if (VerifyEd25519(std::span<const uint8_t, 32>(row.publicKey), message.data(), message.size(),
                       signature)) {
       if (matchedKeyName != nullptr) *matchedKeyName = row.keyName;

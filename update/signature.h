@@ -3,6 +3,7 @@
 //
 // The signature file `manifest.json.sig` is one line of five fields:
 //   DM-MANIFEST-IMZA 1 ed25519 <key id: 16 hex> <signature: 128 hex>
+// where the key id names the signing key among the trusted ones
 // and the signed message is "DM-MANIFEST-IMZA-1\n" followed by the manifest
 // bytes exactly as served. Stateless and thread-safe.
 #pragma once
@@ -29,8 +30,8 @@ enum class SignatureVerdict { Valid, Malformed, NoKeyVerifies, NoUsableKey };
 std::string SignatureUrl(const std::string& manifestUrl);
 
 // Checks `signatureFile` (the fetched text) against `manifest` (the fetched
-// bytes) with the named rows among the first `count` rows of `table`, in table
-// order. Every output is optional and is cleared first: `keyId` gets field 4 as
+// bytes) with the named rows among the first `count` rows of `table` whose key
+// id (crypto/key_id.h) is the file's field 4, in table order. Every output is optional and is cleared first: `keyId` gets field 4 as
 // written once fields 4 and 5 are well formed, `matchedKeyName` the verifying
 // row's name (only for Valid), `error` the Turkish reason (UTF-8; empty for
 // Valid).

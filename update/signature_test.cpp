@@ -33,7 +33,7 @@ constexpr const char* kEmptyManifestSignature =
     "77097db5610247678aea5396b9d61ad4dad5e06237b17638ae03cc594306b704";
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
-constexpr char kKeyId[] = "1b56609b71ea2a81";
+constexpr char kKeyId[] = "b2f9195ca9cd2995";
 // RFC 8032 TEST 1's public key: a valid key that signed none of the fixtures.
 constexpr const char* kOtherPublicKey = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 
@@ -110,9 +110,11 @@ const FileCase kFileCases[] = {
     {"blank lines and blanks at the end", "DM-MANIFEST-IMZA 1 ed25519 <K> <S> \t\r\n\r\n\n  ", Valid, "", kKeyId},
     {"leading blanks", " \t  DM-MANIFEST-IMZA 1 ed25519 <K> <S>\n", Valid, "", kKeyId},
     {"tabs and runs of spaces", "DM-MANIFEST-IMZA\t1  \t ed25519\t\t<K>    <S>\n", Valid, "", kKeyId},
-    {"upper-case hex", "DM-MANIFEST-IMZA 1 ed25519 <k> <s>\n", Valid, "", "1B56609B71EA2A81"},
+    {"upper-case hex", "DM-MANIFEST-IMZA 1 ed25519 <k> <s>\n", Valid, "", "B2F9195CA9CD2995"},
     {"byte-order mark", std::string(kBom) + "DM-MANIFEST-IMZA 1 ed25519 <K> <S>\r\n", Valid, "", kKeyId},
-    {"key id that names no key", "DM-MANIFEST-IMZA 1 ed25519 0000000000000000 <S>\n", Valid, "", "0000000000000000"},
+    // The key id picks the key: a good signature under an id no row has fails.
+    {"key id that names no key", "DM-MANIFEST-IMZA 1 ed25519 0000000000000000 <S>\n", NoKeyVerifies, kNoMatch,
+     "0000000000000000"},
 
     {"empty file", "", Malformed, kUnknownFormat, ""},
     {"blanks only", " \t\r\n", Malformed, kUnknownFormat, ""},

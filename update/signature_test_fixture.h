@@ -17,7 +17,7 @@ inline constexpr const char kFixtureManifest[] =
     "{\r\n  \"version\": 3,\r\n  \"generatedAtUtc\": \"2026-11-02T08:00:00Z\",\r\n  \"files\": [\r\n    "
     "{\"path\": \"Veri/Şehir haritası.pak\",\t\"size\": 12}\r\n  ]\r\n}\r\n";
 inline constexpr const char kFixtureSignatureFile[] =
-    "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a81 "
+    "DM-MANIFEST-IMZA 1 ed25519 b2f9195ca9cd2995 "
     "2cb241f7357a372082bea73a5361fc93f3852042a835bea801331cb59b94f136"
     "48cc0b32a1db7559399b02def33dcd7937e6afc3887b0c42cad8f0c4a3c7b706\r\n";
 

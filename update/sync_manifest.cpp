@@ -7,8 +7,11 @@
 #include "base/format.h"
 #include "base/unicode.h"
 #include "net/http_client.h"
+#include "update/accepted_release.h"
 #include "update/check_signature.h"
 #include "update/fetch_signature.h"
+#include "update/manifest_freshness.h"
+#include "update/release_time.h"
 #include "update/signature_guard.h"
 
 namespace dl {
@@ -53,6 +56,23 @@ bool ParseServerManifest(const std::string& body, Manifest& manifest, std::wstri
   return false;
 }
 
+// The rollback and freeze guard, after the signature accepted the manifest and
+// before anything of it is stored. False when the run must fall back to the
+// stored manifest; the run's signature fields then say why.
+bool PassesFreshnessGuard(SyncRun& run, const Manifest& manifest, const std::string& newestAccepted,
+                          ManifestFetch& fetch) {
+  const FreshnessJudgement judged =
+      JudgeManifestFreshness(manifest.generatedAtUtc, manifest.expiresUtc, newestAccepted, NowReleaseTime());
+  if (judged.verdict == Freshness::Fresh) return true;
+  run.result.signatureFailed = true;
+  run.result.signatureStatus = judged.status;
+  run.result.refusal = judged.verdict == Freshness::Older ? ManifestRefusal::Older : ManifestRefusal::Expired;
+  fetch.lastError = L"manifest reddedildi — " + judged.status;
+  run.Log(L"Manifest reddedildi: " + judged.status);
+  run.Log(L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
+  return false;
+}
+
 }  // namespace
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) {
@@ -65,6 +85,8 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
   const bool checking = CheckingSignatures(options);
   bool seen = false;
   bool required = false;
+  // Read once: a run compares with what was accepted before it started.
+  const std::string newestAccepted = ReadAcceptedRelease(options.dataDir);
   if (checking) {
     seen = GuardFileExists(options.dataDir);
     required = options.signaturePolicy == SignaturePolicy::Required || seen;
@@ -86,6 +108,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     Manifest manifest;
     if (!checking) {
       if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
+      if (!PassesFreshnessGuard(run, manifest, newestAccepted, fetch)) return fetch;
       Store(StoredManifestPath(options.dataDir), body);
       fetch.state = ManifestFetch::Accepted;
       fetch.manifest = std::move(manifest);
@@ -111,6 +134,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       return fetch;
     if (code == SignatureCheck::Verified || code == SignatureCheck::UnsignedAccepted) {
       if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
+      if (!PassesFreshnessGuard(run, manifest, newestAccepted, fetch)) return fetch;
       run.result.signatureStatus = status;
       run.Log(L"Manifest imzası: " + status);
       Store(StoredManifestPath(options.dataDir), body);
@@ -119,6 +143,10 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       } else {
         Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
         if (!seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
+        // Only a signed time moves the floor: an unsigned one could be set far
+        // ahead by anyone on the way and block every later release.
+        if (IsNewerThanAccepted(manifest.generatedAtUtc, newestAccepted))
+          WriteAcceptedRelease(options.dataDir, manifest.generatedAtUtc);
       }
       fetch.state = ManifestFetch::Accepted;
       fetch.manifest = std::move(manifest);
@@ -129,6 +157,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
     run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + status);
     if (attempt == kSignatureAttempts) {
       run.result.signatureFailed = true;
+      run.result.refusal = ManifestRefusal::Signature;
       fetch.lastError = L"imza doğrulanamadı — " + status;
       run.Log(L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
               L"(hiçbir dosya indirilmez / silinmez).");

@@ -23,8 +23,11 @@ struct ManifestFetch {
 };
 
 // Sets the run's signatureStatus and signatureFailed. Accepted: the manifest was
-// verified (or checking is off, or an unsigned one was tolerated) and its exact
-// bytes are stored as the local copy; nothing else is written otherwise. While
+// verified (or checking is off, or an unsigned one was tolerated), is not older
+// than the newest accepted one nor past its "expiresUtc", and its exact bytes
+// are stored as the local copy (a verified one also moves the stored newest
+// time forward); nothing else is written otherwise. A refused manifest sets
+// signatureFailed and the run's refusal. While
 // signatures are checked, a body is parsed only after its signature verified
 // (a failing body of at most 1 MiB is parsed too, to name what is wrong with it).
 ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client);

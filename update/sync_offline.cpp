@@ -22,17 +22,51 @@ void NoteRunningClients(SyncRun& run) {
   for (const std::wstring& client : run.result.runningClients) run.Log(L"Açık program (engel değil): " + client);
 }
 
+namespace {
+
+// The run's closing texts when the server's manifest arrived but was refused,
+// by why: nothing usable stored, files that differ (%zu), all files right.
+struct RefusalTexts {
+  const wchar_t* nothingStored;
+  const wchar_t* filesDiffer;
+  const wchar_t* filesMatch;
+};
+
+RefusalTexts TextsFor(ManifestRefusal refusal) {
+  switch (refusal) {
+    case ManifestRefusal::Older:
+      return {L"Sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski; güncelleme uygulanmadı.",
+              L"Sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski; güncelleme uygulanmadı ve %zu "
+              L"dosya eksik ya da farklı.",
+              L"Sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski; güncelleme uygulanmadı. "
+              L"Dosyalar son doğrulanan hâle göre doğru."};
+    case ManifestRefusal::Expired:
+      return {L"Sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil); güncelleme uygulanmadı.",
+              L"Sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil); güncelleme uygulanmadı ve "
+              L"%zu dosya eksik ya da farklı.",
+              L"Sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil); güncelleme uygulanmadı. "
+              L"Dosyalar son doğrulanan hâle göre doğru."};
+    default:
+      return {L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı.",
+              L"Güncelleme doğrulanamadı (imza tutmadı) ve %zu dosya eksik ya da farklı.",
+              L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı. "
+              L"Dosyalar son doğrulanan hâle göre doğru."};
+  }
+}
+
+}  // namespace
+
 SyncResult RunOffline(SyncRun& run, const std::wstring& lastError) {
   run.Log(L"Manifest alınamadı: " + lastError);
-  const bool signatureFailed = run.result.signatureFailed;
+  const bool refused = run.result.signatureFailed;
+  const RefusalTexts texts = TextsFor(run.result.refusal);
   std::string body;
   Manifest manifest;
   std::string parseError;
   if (!ReadWholeFile(StoredManifestPath(run.options.dataDir), body) ||
       !ParseManifest(body.data(), body.size(), manifest, parseError)) {
     return FinishSyncResult(run, SyncOutcome::Offline,
-                            signatureFailed ? L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı."
-                                            : L"Sunucuya ulaşılamadı: " + lastError);
+                            refused ? std::wstring(texts.nothingStored) : L"Sunucuya ulaşılamadı: " + lastError);
   }
 
   AdoptManifest(run, manifest);
@@ -47,16 +81,12 @@ SyncResult RunOffline(SyncRun& run, const std::wstring& lastError) {
 
   if (!scan.toFetch.empty()) {
     for (uint32_t index : scan.toFetch) run.result.failedPaths.push_back(manifest.files[index].path);
-    const wchar_t* text = signatureFailed
-                              ? L"Güncelleme doğrulanamadı (imza tutmadı) ve %zu dosya eksik ya da farklı."
-                              : L"Sunucuya ulaşılamadı ve %zu dosya eksik ya da farklı.";
+    const wchar_t* text = refused ? texts.filesDiffer : L"Sunucuya ulaşılamadı ve %zu dosya eksik ya da farklı.";
     return FinishSyncResult(run, SyncOutcome::Offline, FormatText(text, scan.toFetch.size()));
   }
   run.result.offlineVerified = true;
   return FinishSyncResult(run, SyncOutcome::Offline,
-                          signatureFailed ? L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı. "
-                                            L"Dosyalar son doğrulanan hâle göre doğru."
-                                          : L"Sunucuya ulaşılamadı; dosyalar son bilinen hâle göre doğru.");
+                          refused ? texts.filesMatch : L"Sunucuya ulaşılamadı; dosyalar son bilinen hâle göre doğru.");
 }
 
 }  // namespace dl

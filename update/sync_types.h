@@ -70,6 +70,12 @@ struct SyncProgress {
   ScanProgress Scan() { return {scanBytesDone, scanBytesTotal, scanFilesDone, scanFilesTotal}; }
 };
 
+// Why a server manifest that arrived was not used: its signature failed three
+// times, it is older than the newest one this installation accepted
+// (rollback), or its validity ended (a frozen server). The run then falls back
+// to the stored manifest with signatureFailed set.
+enum class ManifestRefusal : int32_t { None = 0, Signature, Older, Expired };
+
 enum class SyncOutcome : int32_t { Ok = 0, Offline = 1, Error = 2, Cancelled = 3, Restart = 4, GameOpen = 5 };
 
 struct SyncResult {
@@ -97,6 +103,7 @@ struct SyncResult {
   double seconds = 0;
   bool signatureFailed = false;
   std::wstring signatureStatus;
+  ManifestRefusal refusal = ManifestRefusal::None;  // set whenever signatureFailed is
 
   // Offline, the server's manifest rejected by its signature, and every file
   // matching the last verified manifest.

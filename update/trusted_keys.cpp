@@ -1,29 +1,28 @@
 #include "update/trusted_keys.h"
 
-#include <array>
 #include <cstring>
+#include <vector>
 
 #include "update/release_key.h"
 
 namespace dl {
-namespace {
-
-constexpr int32_t kRowCount = 1;
-
-}  // namespace
 
 const TrustedKey* TrustedKeyTable() {
   // Built on first use rather than at start-up, so no other static's
-  // initialisation order matters.
-  static const std::array<TrustedKey, kRowCount> table = [] {
-    std::array<TrustedKey, kRowCount> rows{};
-    rows[0].keyName = "tarnh-2026-11";
-    std::memcpy(rows[0].publicKey, ReleasePublicKey().data(), sizeof rows[0].publicKey);
+  // initialisation order matters. The names point into ReleaseKeys(), which
+  // lives as long.
+  static const std::vector<TrustedKey> table = [] {
+    std::vector<TrustedKey> rows;
+    for (const ReleaseKey& key : ReleaseKeys()) {
+      TrustedKey row{key.name.c_str(), {}};
+      std::memcpy(row.publicKey, key.publicKey.data(), sizeof row.publicKey);
+      rows.push_back(row);
+    }
     return rows;
   }();
   return table.data();
 }
 
-int32_t TrustedKeyCount() { return kRowCount; }
+int32_t TrustedKeyCount() { return static_cast<int32_t>(ReleaseKeys().size()); }
 
 }  // namespace dl

@@ -1,5 +1,6 @@
-// The launcher's built-in table of trusted manifest signing keys: one row,
-// "tarnh-2026-11", holding the release key of this build (release_key.h).
+// The launcher's built-in table of trusted manifest signing keys: one row per
+// release key of this build (release_key.h), in the setting's order, named as
+// the setting names them (the first unnamed one "tarnh-2026-11").
 // Constant after first use; thread-safe.
 #pragma once
 

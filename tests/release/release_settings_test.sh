@@ -11,6 +11,8 @@ failures=0
 
 dev_key=1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df
 real_key=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a
+second_dev_key=d30478df35f214dd7ddc0b7c2fba1384e1ff85592ab4b0574f38ec5cb022a5d0
+new_key=3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c
 url=https://patch.example.org/oyun/
 
 # expect NAME WANTED_EXIT TEXT COMMAND...: the command ends with WANTED_EXIT
@@ -60,6 +62,26 @@ expect "release, server root" 0 "Release settings accepted" \
   check -DDL_RELEASE=ON -DDL_RELEASE_PUBLIC_KEY=$real_key -DDL_DEFAULT_BASE_URL=http://10.0.0.5:8080/ -DDL_COMPANY_NAME=X
 expect "release, everything given" 0 "Release settings accepted" \
   check -DDL_RELEASE=ON -DDL_RELEASE_PUBLIC_KEY=$real_key -DDL_DEFAULT_BASE_URL=$url "-DDL_COMPANY_NAME=Ağ Oyun A.Ş."
+
+# A key rotation: a short list of keys, each optionally named.
+release_with() { check -DDL_RELEASE=ON "-DDL_RELEASE_PUBLIC_KEY=$1" -DDL_DEFAULT_BASE_URL=$url -DDL_COMPANY_NAME=X; }
+expect "release, two keys" 0 "Release settings accepted" release_with "$real_key,$new_key"
+expect "release, two named keys as a CMake list" 0 "Release settings accepted" release_with "eski=$real_key;yeni=$new_key"
+expect "release, four keys" 0 "Release settings accepted" \
+  release_with "$real_key,$new_key,${second_dev_key//d/e},${real_key//d/e}"
+expect "release, five keys" $refuse "at most 4 keys, not 5" \
+  release_with "$real_key,$new_key,${second_dev_key//d/e},${real_key//d/e},${new_key//3/4}"
+expect "release, a key twice" $refuse "DL_RELEASE_PUBLIC_KEY: the key" release_with "$real_key,${real_key^^}"
+expect "release, a name twice" $refuse "the name a is given twice" release_with "a=$real_key,a=$new_key"
+expect "release, a bad name" $refuse "the key name \"ş\" must be" release_with "ş=$real_key"
+expect "release, one key of the list too short" $refuse "must be 64 hexadecimal characters" \
+  release_with "$real_key,${new_key:1}"
+expect "release, development key among others" $refuse "DL_RELEASE_PUBLIC_KEY is the DEVELOPMENT key" \
+  release_with "$real_key,$dev_key"
+expect "release, second development key" $refuse "DL_RELEASE_PUBLIC_KEY is the DEVELOPMENT key" \
+  release_with "$new_key,$second_dev_key"
+expect "development build, both development keys" 0 "Release settings accepted" \
+  check "-DDL_RELEASE_PUBLIC_KEY=$dev_key,gelistirme-2=$second_dev_key"
 
 # ./run release's script: its own refusals come before any build; the settings
 # it takes from the environment and the command line reach CMake's checks.

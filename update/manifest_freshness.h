@@ -1,0 +1,32 @@
+// The rollback and freeze guard: a validly signed manifest is still refused
+// when it is older than the newest one this installation has accepted, or when
+// the time it names as its end of validity has passed. Pure; thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dl {
+
+enum class Freshness { Fresh, Older, Expired };
+
+struct FreshnessJudgement {
+  Freshness verdict = Freshness::Fresh;
+  std::wstring status;  // the Turkish reason, when not Fresh
+};
+
+// `generatedAtUtc` and `expiresUtc` as the manifest gives them (empty: absent),
+// `newestAccepted` the stored generation time (empty or unreadable: no guard),
+// `now` the clock in seconds since 1970 (release_time.h). An equal time is
+// fresh (the same release served again). Once a time is stored, a manifest
+// whose own time cannot be read is refused as older; an "expiresUtc" that
+// cannot be read counts as passed.
+FreshnessJudgement JudgeManifestFreshness(std::string_view generatedAtUtc, std::string_view expiresUtc,
+                                          std::string_view newestAccepted, int64_t now);
+
+// Whether `generatedAtUtc` is a readable time later than `newestAccepted`
+// (or the stored one is missing or unreadable): the stored time moves forward only.
+bool IsNewerThanAccepted(std::string_view generatedAtUtc, std::string_view newestAccepted);
+
+}  // namespace dl
