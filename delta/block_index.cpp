@@ -44,8 +44,8 @@ uint32_t ChooseBlockSize(uint64_t fileSize) {
 
 BlockSum SumBlock(const uint8_t* bytes, size_t length) {
   BlockSum sum;
-  RollingSum rolling;
-  rolling.Reset(bytes, length);
+  RollingSum rolling(length);
+  rolling.Reset(bytes);
   sum.weak = rolling.value();
   Sha256 hasher;
   hasher.Update(bytes, length);

@@ -94,7 +94,7 @@ bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, Bl
 
   if (whole > 0) {
     const WeakTable table(index, whole);
-    RollingSum sum;
+    RollingSum sum(blockSize);
     bool fresh = true;
     for (uint64_t pos = 0; sources.found < whole && pos + blockSize <= oldSize;) {
       // The window and the byte after it must be in the buffer.
@@ -115,7 +115,7 @@ bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, Bl
       if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
       const uint8_t* window = buffer.data() + (pos - bufferStart);
       if (fresh) {
-        sum.Reset(window, blockSize);
+        sum.Reset(window);
         fresh = false;
       }
       int32_t j = table.First(sum.value());

@@ -14,12 +14,34 @@ class RollingSum {
   // An odd multiplier with well-spread bits (the 64-bit golden ratio).
   static constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull;
 
-  // The sum of `window` bytes; the window's length is fixed from here on.
-  void Reset(const uint8_t* window, size_t length) {
-    value_ = 0;
-    for (size_t i = 0; i < length; ++i) value_ = value_ * kBase + Mix(window[i]);
-    drop_ = 1;
-    for (size_t i = 1; i < length; ++i) drop_ *= kBase;
+  // For windows of `length` bytes (at least 1).
+  explicit RollingSum(size_t length) : length_(length) {
+    // kBase^(length-1) by squaring: a sum per block must not cost a loop per byte.
+    uint64_t factor = kBase;
+    for (size_t power = length > 0 ? length - 1 : 0; power != 0; power >>= 1) {
+      if (power & 1) drop_ *= factor;
+      factor *= factor;
+    }
+  }
+
+  // The sum of the `length` bytes at `window`: sum of Mix(byte i) * kBase^(length-1-i).
+  // Four interleaved chains keep the multiplier busy; locals keep the compiler
+  // from reloading the sum after every byte read through a char pointer.
+  void Reset(const uint8_t* window) {
+    constexpr uint64_t kBase2 = kBase * kBase;
+    constexpr uint64_t kBase3 = kBase2 * kBase;
+    constexpr uint64_t kBase4 = kBase2 * kBase2;
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= length_; i += 4) {
+      a = a * kBase4 + Mix(window[i]);
+      b = b * kBase4 + Mix(window[i + 1]);
+      c = c * kBase4 + Mix(window[i + 2]);
+      d = d * kBase4 + Mix(window[i + 3]);
+    }
+    uint64_t value = a * kBase3 + b * kBase2 + c * kBase + d;
+    for (; i < length_; ++i) value = value * kBase + Mix(window[i]);
+    value_ = value;
   }
 
   // Slides the window one byte: `out` leaves at the front, `in` joins at the back.
@@ -32,8 +54,9 @@ class RollingSum {
   // not sum into the same few values.
   static uint64_t Mix(uint8_t byte) { return (static_cast<uint64_t>(byte) + 1) * 0xC2B2AE3D27D4EB4Full; }
 
-  uint64_t value_ = 0;
+  size_t length_;
   uint64_t drop_ = 1;  // kBase^(length-1): the weight of the byte that leaves next
+  uint64_t value_ = 0;
 };
 
 }  // namespace dl
