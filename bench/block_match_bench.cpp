@@ -112,7 +112,9 @@ int main() {
   const std::string dir = dirText != nullptr ? dirText : "/tmp/dl_delta_bench";
   std::filesystem::create_directories(dir);
   const uint64_t size = static_cast<uint64_t>(1536.0 * 1024 * 1024 * scale) / 8 * 8;
-  const std::string oldPath = dir + "/eski.pak";
+  // Named by size: a quick run's files never stand in for a full run's.
+  const std::string tag = std::to_string(size);
+  const std::string oldPath = dir + "/eski_" + tag + ".pak";
   MakeRandomFile(oldPath, size, 0x5EED);
 
   auto start = Clock::now();
@@ -127,7 +129,7 @@ int main() {
     const char* name;
   } changes[] = {{'a', "(a) 1% in 256 KiB regions"}, {'b', "(b) 4 MiB inserted"}, {'c', "(c) 10% appended"}};
   for (const auto& change : changes) {
-    const std::string path = dir + "/yeni_" + change.id + ".pak";
+    const std::string path = dir + "/yeni_" + tag + "_" + change.id + ".pak";
     MakeChanged(oldPath, path, change.id, size);
     const uint64_t newSize = std::filesystem::file_size(path);
     const uint32_t chosen = dl::ChooseBlockSize(newSize);
