@@ -47,7 +47,7 @@ std::string BoundaryOf(std::string_view contentType) {
 
 }  // namespace
 
-bool ParseContentRange(std::string_view value, ByteRange& range, uint64_t& total) {
+bool ReadContentRange(std::string_view value, ByteRange& range, uint64_t& total) {
   value = TrimSpaces(value);
   if (!StartsWithNoCase(value, "bytes ")) return false;
   value.remove_prefix(6);
@@ -87,7 +87,7 @@ bool RangeResponseReader::Start(uint32_t status, std::string_view contentType, s
 
 bool RangeResponseReader::BeginPart(std::string_view contentRange, std::string& error) {
   uint64_t total = 0;
-  if (!ParseContentRange(contentRange, part_, total)) {
+  if (!ReadContentRange(contentRange, part_, total)) {
     error = "aralık yanıtında Content-Range okunamadı";
     return false;
   }

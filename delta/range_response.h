@@ -57,6 +57,6 @@ class RangeResponseReader {
 
 // Parses "bytes FIRST-LAST/TOTAL" (letter case of "bytes" aside). False when it
 // is not exactly that with FIRST <= LAST < TOTAL.
-bool ParseContentRange(std::string_view value, ByteRange& range, uint64_t& total);
+bool ReadContentRange(std::string_view value, ByteRange& range, uint64_t& total);
 
 }  // namespace dl

@@ -128,7 +128,7 @@ TEST(RangeResponseTest, ContentRangeValues) {
   for (const auto& row : rows) {
     ByteRange range;
     uint64_t total = 0;
-    EXPECT_EQ(ParseContentRange(row.value, range, total), row.ok) << row.value;
+    EXPECT_EQ(ReadContentRange(row.value, range, total), row.ok) << row.value;
     if (row.ok) {
       EXPECT_EQ(range, row.range) << row.value;
       EXPECT_EQ(total, row.total) << row.value;
