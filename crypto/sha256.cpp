@@ -34,11 +34,15 @@ void Sha256::Update(const void* bytes, size_t length) {
 }
 
 std::string Sha256::Finish() {
-  if (handle_ == nullptr) return {};
   uint8_t digest[32];
+  return FinishBytes(digest) ? LowerHex(digest, sizeof digest) : std::string();
+}
+
+bool Sha256::FinishBytes(uint8_t (&digest)[32]) {
+  if (handle_ == nullptr) return false;
   const bool ok = FinishDigest(digest) && !failed_;
   failed_ = false;
-  return ok ? LowerHex(digest, sizeof digest) : std::string();
+  return ok;
 }
 
 std::string Sha256Hex(const void* bytes, size_t length) {

@@ -32,6 +32,10 @@ class Sha256 {
   // call failed on the way.
   std::string Finish();
 
+  // The same, as the 32 raw bytes of the digest; false (and `digest` unset) where
+  // Finish would give an empty text.
+  bool FinishBytes(uint8_t (&digest)[32]);
+
  private:
   // Platform half. Feed takes at most kMaxPiece bytes; FinishDigest writes 32
   // bytes and resets the hash object for reuse.

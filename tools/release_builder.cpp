@@ -13,6 +13,8 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "crypto/hash_file.h"
+#include "crypto/sha256.h"
+#include "delta/block_index.h"
 #include "tools/content_list.h"
 #include "update/ignore_rules.h"
 
@@ -23,6 +25,7 @@ struct Listed {
   ContentFile file;
   std::string sha256;
   bool once = false;
+  std::string blockIndex;  // the stored index, for large files
 };
 
 void CheckLaunch(const ReleaseOptions& options, const std::vector<Listed>& listed, std::string& exe,
@@ -121,7 +124,27 @@ void CheckCaseTwins(const std::vector<Listed>& listed, ReleaseBuild& build) {
   }
 }
 
-bool HashAll(std::vector<Listed>& listed, const BuildProgressFn& progress, ReleaseBuild& build) {
+// The index is read from the same file right after its digest; one that
+// changed in between no longer matches its size and is refused.
+bool IndexIfLarge(Listed& one, uint64_t minIndexSize, ReleaseBuild& build) {
+  if (minIndexSize == 0 || one.file.size < minIndexSize) return true;
+  BlockIndex index;
+  std::wstring error;
+  uint32_t code = 0;
+  if (!IndexFile(one.file.fullPath, ChooseBlockSize(one.file.size), index, error, code)) {
+    build.problems.push_back("okunamadı: " + one.file.path + " - " + ToUtf8(WindowsErrorText(code)));
+    return false;
+  }
+  if (index.fileSize != one.file.size) {
+    build.problems.push_back("dosya okunurken değişti: " + one.file.path);
+    return false;
+  }
+  one.blockIndex = SerializeBlockIndex(index);
+  return true;
+}
+
+bool HashAll(std::vector<Listed>& listed, uint64_t minIndexSize, const BuildProgressFn& progress,
+             ReleaseBuild& build) {
   BuildProgress state;
   state.filesTotal = listed.size();
   for (const Listed& one : listed) state.bytesTotal += one.file.size;
@@ -138,6 +161,7 @@ bool HashAll(std::vector<Listed>& listed, const BuildProgressFn& progress, Relea
     // listing is recorded as it was hashed.
     one.file.size = hashed.bytes;
     one.sha256 = hashed.sha256;
+    if (!IndexIfLarge(one, minIndexSize, build)) continue;
     ++state.filesDone;
     build.totalBytes += hashed.bytes;
     if (progress) progress(state);
@@ -175,6 +199,12 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
     entry.Set("size", JsonValue(static_cast<int64_t>(one.file.size)));
     entry.Set("sha256", JsonValue(one.sha256));
     if (one.once) entry.Set("once", JsonValue(true));
+    if (!one.blockIndex.empty()) {
+      JsonValue index(JsonKind::Object);
+      index.Set("size", JsonValue(static_cast<int64_t>(one.blockIndex.size())));
+      index.Set("sha256", JsonValue(Sha256Hex(one.blockIndex.data(), one.blockIndex.size())));
+      entry.Set("blockIndex", std::move(index));
+    }
     files.Append(std::move(entry));
   }
   root.Set("files", std::move(files));
@@ -190,7 +220,7 @@ ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions&
   if (!ListContent(contentDir, files, build.problems)) return build;
   std::vector<Listed> listed;
   listed.reserve(files.size());
-  for (ContentFile& file : files) listed.push_back(Listed{std::move(file), {}, false});
+  for (ContentFile& file : files) listed.push_back(Listed{std::move(file), {}, false, {}});
 
   CheckOptions(options, build);
   CheckCaseTwins(listed, build);
@@ -201,7 +231,7 @@ ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions&
   MarkOnce(options, listed, build);
   // Refuse before the long part: hashing a large folder only to be told about a name.
   if (!build.problems.empty()) return build;
-  if (!HashAll(listed, progress, build)) return build;
+  if (!HashAll(listed, options.blockIndexMinSize, progress, build)) return build;
 
   std::string text = Document(options, exe, dir, remove, listed);
   Manifest parsed;
@@ -212,6 +242,8 @@ ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions&
   }
   build.manifestText = std::move(text);
   build.manifest = std::move(parsed);
+  for (Listed& one : listed)
+    if (!one.blockIndex.empty()) build.blockIndexes.emplace_back(one.file.path, std::move(one.blockIndex));
   build.ok = true;
   return build;
 }
@@ -225,9 +257,25 @@ ReleaseBuild BuildRelease(const std::wstring& contentDir, const std::wstring& ma
     refused.problems.push_back("manifest içerik klasörünün içine yazılamaz: " + ToUtf8(manifestPath));
     return refused;
   }
+  // Checked with a name inside it: the folder being the content folder itself counts too.
+  const std::wstring releaseFolder = ParentDirectory(manifestPath);
+  if (RelativeToRoot(contentDir, JoinPath(releaseFolder, BlockIndexRelativePath("x")), inside)) {
+    ReleaseBuild refused;
+    refused.problems.push_back("blok dizinleri içerik klasörünün içine yazılamaz: " +
+                               ToUtf8(JoinPath(releaseFolder, kBlockIndexFolder)));
+    return refused;
+  }
   ReleaseBuild build = BuildManifest(contentDir, options, progress);
   if (!build.ok) return build;
   uint32_t error = 0;
+  for (const auto& [path, stored] : build.blockIndexes) {
+    const std::wstring target = JoinPath(releaseFolder, BlockIndexRelativePath(path));
+    if (!WriteFileAtomic(target, stored.data(), stored.size(), &error)) {
+      build.problems.push_back("blok dizini yazılamadı: " + ToUtf8(target) + " - " + ToUtf8(WindowsErrorText(error)));
+      build.ok = false;
+      return build;
+    }
+  }
   if (!WriteFileAtomic(manifestPath, build.manifestText.data(), build.manifestText.size(), &error)) {
     build.problems.push_back("manifest yazılamadı: " + ToUtf8(manifestPath) + " - " + ToUtf8(WindowsErrorText(error)));
     build.ok = false;

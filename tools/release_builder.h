@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "delta/block_index_location.h"
 #include "update/manifest.h"
 
 namespace dl {
@@ -32,6 +34,9 @@ struct ReleaseOptions {
   std::string generatedAtUtc;
   // "expiresUtc": written only when not empty (no end of validity by default).
   std::string expiresUtc;
+  // Files of at least this many bytes get a block index ("blocks/" beside the
+  // manifest) so launchers can fetch only their changed blocks; 0: none.
+  uint64_t blockIndexMinSize = kDefaultBlockIndexMinSize;
 };
 
 struct BuildProgress {
@@ -52,6 +57,8 @@ struct ReleaseBuild {
   std::string manifestText;
   Manifest manifest;
   uint64_t totalBytes = 0;
+  // The block indexes the manifest names: release path of the file, stored index.
+  std::vector<std::pair<std::string, std::string>> blockIndexes;
 };
 
 // Lists and hashes the content folder and makes the manifest document; the
@@ -59,8 +66,10 @@ struct ReleaseBuild {
 ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions& options,
                            const BuildProgressFn& progress = {});
 
-// BuildManifest, then writes the document to `manifestPath` with
-// WriteFileAtomic (creating its folder). On any problem nothing is written.
+// BuildManifest, then writes the block indexes below "blocks/" beside
+// `manifestPath` and the document to `manifestPath`, each with WriteFileAtomic
+// (creating folders). The manifest comes last: a launcher never reads one that
+// names an index not yet there. On a problem before writing nothing is written.
 ReleaseBuild BuildRelease(const std::wstring& contentDir, const std::wstring& manifestPath,
                           const ReleaseOptions& options, const BuildProgressFn& progress = {});
 

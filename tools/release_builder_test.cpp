@@ -7,7 +7,9 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "base/json.h"
 #include "crypto/sha256.h"
+#include "delta/block_index.h"
 #include "tests/support/temp_folder.h"
 #include "tools/manifest_signing.h"
 #include "tools/private_key_pem.h"
@@ -186,6 +188,49 @@ TEST_F(ReleaseBuilderTest, TheManifestMayNotBeWrittenIntoTheContentFolder) {
   EXPECT_FALSE(build.ok);
   ASSERT_EQ(build.problems.size(), 1u);
   EXPECT_TRUE(StartsWith(build.problems[0], "manifest içerik klasörünün içine yazılamaz")) << build.problems[0];
+  EXPECT_FALSE(StatFile(temp_.Join("files/manifest.json")).exists);
+}
+
+TEST_F(ReleaseBuilderTest, LargeFilesGetABlockIndexBesideTheManifestAndNamedInTheirEntry) {
+  std::string large(10000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7919 % 251);
+  Put("Veri/büyük.pak", large);
+  Put("küçük.txt", std::string(4095, 'k'));
+  ReleaseOptions options;
+  options.blockIndexMinSize = 4096;
+  const ReleaseBuild build = Build(options);
+  ASSERT_TRUE(build.ok) << Joined(build.problems);
+
+  std::string stored;
+  ASSERT_TRUE(ReadWholeFile(temp_.Join("blocks/Veri/büyük.pak.dlblok"), stored));
+  BlockIndex index;
+  std::string error;
+  ASSERT_TRUE(ParseBlockIndex(stored, large.size(), index, error)) << error;
+  EXPECT_EQ(stored, SerializeBlockIndex(IndexBytes(large, ChooseBlockSize(large.size()))));
+  EXPECT_FALSE(StatFile(temp_.Join("blocks/küçük.txt.dlblok")).exists) << "below the size";
+
+  // The entry names the index by size and digest; a launcher that knows no
+  // such key reads the same manifest as before.
+  JsonValue root;
+  ASSERT_TRUE(ParseJson(build.manifestText.data(), build.manifestText.size(), root, &error)) << error;
+  const JsonValue* files = root.Find("files");
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->items.size(), 2u);
+  const JsonValue* entry = files->items[0].Find("blockIndex");
+  ASSERT_NE(entry, nullptr) << build.manifestText;
+  EXPECT_EQ(entry->Find("size")->integer, static_cast<int64_t>(stored.size()));
+  EXPECT_EQ(entry->Find("sha256")->text, Sha256Hex(stored.data(), stored.size()));
+  EXPECT_EQ(files->items[1].Find("blockIndex"), nullptr);
+  EXPECT_EQ(build.manifest.files.size(), 2u);
+}
+
+TEST_F(ReleaseBuilderTest, BlockIndexesMayNotBeWrittenIntoTheContentFolder) {
+  Put("a.pak", "a");
+  // The manifest beside "blocks" as the content folder: the indexes would become content.
+  const ReleaseBuild build = BuildRelease(temp_.Join("files/blocks"), temp_.Join("files/manifest.json"), ReleaseOptions{});
+  EXPECT_FALSE(build.ok);
+  ASSERT_EQ(build.problems.size(), 1u);
+  EXPECT_TRUE(StartsWith(build.problems[0], "blok dizinleri içerik klasörünün içine yazılamaz")) << build.problems[0];
   EXPECT_FALSE(StatFile(temp_.Join("files/manifest.json")).exists);
 }
 

@@ -1,0 +1,170 @@
+#include "delta/block_match.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "base/positioned_file.h"
+#include "crypto/sha256.h"
+#include "delta/rolling_sum.h"
+
+namespace dl {
+namespace {
+
+// The old file is read in pieces of at least this much.
+constexpr size_t kReadSize = 4u << 20;
+
+// Whole blocks by rolling sum: open addressing on the sum, blocks that share a
+// sum (repeated content) chained behind the first.
+class WeakTable {
+ public:
+  WeakTable(const BlockIndex& index, size_t wholeBlocks) : blocks_(index.blocks), next_(wholeBlocks, -1) {
+    const size_t slots = std::bit_ceil(std::max<size_t>(wholeBlocks * 2, 16));
+    slots_.assign(slots, -1);
+    shift_ = 64 - std::countr_zero(slots);
+    for (size_t j = 0; j < wholeBlocks; ++j) {
+      size_t at = Slot(blocks_[j].weak);
+      while (slots_[at] >= 0 && blocks_[slots_[at]].weak != blocks_[j].weak) at = (at + 1) & (slots - 1);
+      if (slots_[at] < 0) {
+        slots_[at] = static_cast<int32_t>(j);
+      } else {
+        next_[j] = next_[slots_[at]];
+        next_[slots_[at]] = static_cast<int32_t>(j);
+      }
+    }
+  }
+
+  // The first block with this rolling sum, or -1.
+  int32_t First(uint64_t weak) const {
+    for (size_t at = Slot(weak);; at = (at + 1) & (slots_.size() - 1)) {
+      const int32_t j = slots_[at];
+      if (j < 0 || blocks_[j].weak == weak) return j;
+    }
+  }
+  int32_t Next(int32_t block) const { return next_[block]; }
+
+ private:
+  // The sum's high bits mix best; one more multiply spreads runs of equal sums.
+  size_t Slot(uint64_t weak) const { return static_cast<size_t>((weak * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+  const std::vector<BlockSum>& blocks_;
+  std::vector<int32_t> slots_;
+  std::vector<int32_t> next_;
+  int shift_ = 0;
+};
+
+std::array<uint8_t, 16> StrongSum(Sha256& hasher, const uint8_t* bytes, size_t length) {
+  hasher.Update(bytes, length);
+  uint8_t digest[32] = {};
+  hasher.FinishBytes(digest);
+  std::array<uint8_t, 16> strong;
+  std::memcpy(strong.data(), digest, strong.size());
+  return strong;
+}
+
+bool Fail(BlockSources& sources, size_t count, std::wstring& error, std::wstring text) {
+  sources.offset.assign(count, kBlockNotFound);
+  sources.found = 0;
+  sources.reusableBytes = 0;
+  error = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, BlockSources& sources,
+                        const std::atomic<bool>* cancel, std::wstring& error, uint32_t& code) {
+  const size_t count = index.blocks.size();
+  sources = {};
+  sources.offset.assign(count, kBlockNotFound);
+  code = 0;
+  if (count == 0) return true;
+  const std::wstring readError = L"eski kopya okunamadı: " + oldPath;
+  PositionedFile old;
+  uint64_t oldSize = 0;
+  if (!old.Open(oldPath, PositionedFile::Mode::Read, &code) || !old.Size(oldSize, &code))
+    return Fail(sources, count, error, readError);
+
+  const uint32_t blockSize = index.blockSize;
+  const size_t whole = static_cast<size_t>(index.fileSize / blockSize);
+  Sha256 hasher;
+  std::vector<uint8_t> buffer(std::max<size_t>(kReadSize, 4 * static_cast<size_t>(blockSize)) + blockSize);
+  uint64_t bufferStart = 0;  // file offset of buffer[0]
+  size_t held = 0;           // bytes of the file in the buffer
+
+  if (whole > 0) {
+    const WeakTable table(index, whole);
+    RollingSum sum(blockSize);
+    bool fresh = true;
+    for (uint64_t pos = 0; sources.found < whole && pos + blockSize <= oldSize;) {
+      // The window and the byte after it must be in the buffer.
+      if (pos + blockSize + 1 > bufferStart + held && bufferStart + held < oldSize) {
+        if (cancel != nullptr && cancel->load()) {
+          sources.cancelled = true;
+          return Fail(sources, count, error, L"iptal edildi");
+        }
+        const size_t keep = static_cast<size_t>(bufferStart + held - pos);
+        std::memmove(buffer.data(), buffer.data() + (pos - bufferStart), keep);
+        bufferStart = pos;
+        held = keep;
+        size_t got = 0;
+        if (!old.ReadAt(bufferStart + held, buffer.data() + held, buffer.size() - held, got, &code))
+          return Fail(sources, count, error, readError);
+        held += got;
+      }
+      if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
+      const uint8_t* window = buffer.data() + (pos - bufferStart);
+      if (fresh) {
+        sum.Reset(window);
+        fresh = false;
+      }
+      int32_t j = table.First(sum.value());
+      if (j >= 0) {
+        const std::array<uint8_t, 16> strong = StrongSum(hasher, window, blockSize);
+        bool hit = false;
+        for (; j >= 0; j = table.Next(j)) {
+          if (index.blocks[j].strong != strong) continue;
+          hit = true;
+          if (sources.offset[j] == kBlockNotFound) {
+            sources.offset[j] = static_cast<int64_t>(pos);
+            ++sources.found;
+            sources.reusableBytes += blockSize;
+          }
+        }
+        if (hit) {
+          pos += blockSize;
+          fresh = true;
+          continue;
+        }
+      }
+      if (pos + blockSize >= bufferStart + held) break;  // nothing after the window
+      sum.Roll(window[0], window[blockSize]);
+      ++pos;
+    }
+  }
+
+  // A shorter last block cannot be slid for; it is looked for where a file
+  // that changed elsewhere keeps it: at its own offset and at the old end.
+  if (whole < count) {
+    const uint32_t length = index.BlockLength(whole);
+    const uint64_t places[] = {index.BlockOffset(whole), oldSize >= length ? oldSize - length : oldSize};
+    std::vector<uint8_t> tail(length);
+    for (const uint64_t at : places) {
+      size_t got = 0;
+      if (at + length > oldSize) continue;
+      if (!old.ReadAt(at, tail.data(), length, got, &code)) return Fail(sources, count, error, readError);
+      if (got != length) continue;
+      const BlockSum sum = SumBlock(tail.data(), length);
+      if (sum.weak == index.blocks[whole].weak && sum.strong == index.blocks[whole].strong) {
+        sources.offset[whole] = static_cast<int64_t>(at);
+        ++sources.found;
+        sources.reusableBytes += length;
+        break;
+      }
+    }
+  }
+  code = 0;
+  return true;
+}
+
+}  // namespace dl

@@ -1,0 +1,62 @@
+// A 64-bit polynomial hash of a fixed-length window that slides one byte at a
+// time in constant work, to find the blocks of a file at any offset of another.
+// Arithmetic is modulo 2^64: the high bits mix best, so tables index by them.
+// A plain value; not shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dl {
+
+class RollingSum {
+ public:
+  // An odd multiplier with well-spread bits (the 64-bit golden ratio).
+  static constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull;
+
+  // For windows of `length` bytes (at least 1).
+  explicit RollingSum(size_t length) : length_(length) {
+    // kBase^(length-1) by squaring: a sum per block must not cost a loop per byte.
+    uint64_t factor = kBase;
+    for (size_t power = length > 0 ? length - 1 : 0; power != 0; power >>= 1) {
+      if (power & 1) drop_ *= factor;
+      factor *= factor;
+    }
+  }
+
+  // The sum of the `length` bytes at `window`: sum of Mix(byte i) * kBase^(length-1-i).
+  // Four interleaved chains keep the multiplier busy; locals keep the compiler
+  // from reloading the sum after every byte read through a char pointer.
+  void Reset(const uint8_t* window) {
+    constexpr uint64_t kBase2 = kBase * kBase;
+    constexpr uint64_t kBase3 = kBase2 * kBase;
+    constexpr uint64_t kBase4 = kBase2 * kBase2;
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= length_; i += 4) {
+      a = a * kBase4 + Mix(window[i]);
+      b = b * kBase4 + Mix(window[i + 1]);
+      c = c * kBase4 + Mix(window[i + 2]);
+      d = d * kBase4 + Mix(window[i + 3]);
+    }
+    uint64_t value = a * kBase3 + b * kBase2 + c * kBase + d;
+    for (; i < length_; ++i) value = value * kBase + Mix(window[i]);
+    value_ = value;
+  }
+
+  // Slides the window one byte: `out` leaves at the front, `in` joins at the back.
+  void Roll(uint8_t out, uint8_t in) { value_ = (value_ - Mix(out) * drop_) * kBase + Mix(in); }
+
+  uint64_t value() const { return value_; }
+
+ private:
+  // Spreads each byte over the word so runs of small bytes (text, zeros) do
+  // not sum into the same few values.
+  static uint64_t Mix(uint8_t byte) { return (static_cast<uint64_t>(byte) + 1) * 0xC2B2AE3D27D4EB4Full; }
+
+  size_t length_;
+  uint64_t drop_ = 1;  // kBase^(length-1): the weight of the byte that leaves next
+  uint64_t value_ = 0;
+};
+
+}  // namespace dl
