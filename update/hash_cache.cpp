@@ -5,6 +5,8 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "base/json_cursor.h"
+#include "base/json_number.h"
 #include "base/text.h"
 
 namespace dl {
@@ -14,23 +16,81 @@ int64_t IntegerOf(const JsonValue& value) {
   return value.kind == JsonKind::Number ? value.integer : 0;
 }
 
-JsonValue ToJson(const CacheEntry& entry) {
-  JsonValue object(JsonKind::Object);
-  object.Set("path", entry.path);
-  object.Set("size", entry.size);
-  object.Set("mtime", entry.mtime);
-  object.Set("sha256", entry.sha256);
-  return object;
+using Entries = std::unordered_map<std::string, CacheEntry>;
+
+void Put(Entries& entries, CacheEntry entry) {
+  std::string key = PathKey(entry.path);
+  entries.insert_or_assign(std::move(key), std::move(entry));
 }
 
-}  // namespace
+// One element of "files" straight from the text. False sends the whole file to
+// ReadTree: a member given twice, or of a type the tree reading would still
+// turn into something, is left to it.
+bool ReadEntry(JsonCursor& cursor, Entries& entries) {
+  JsonKind kind = JsonKind::Null;
+  if (!cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Object) return cursor.Skip();
+  // Copied at once: a view may lie in the cursor's buffer, which the next
+  // string reuses. The copies move into the entry.
+  std::string path;
+  std::string sha256;
+  int64_t size = 0;
+  int64_t mtime = 0;
+  unsigned seen = 0;
+  std::string_view key;
+  std::string_view text;
+  if (!cursor.BeginObject()) return false;
+  while (cursor.NextMember(key)) {
+    unsigned bit = 0;
+    bool ok = true;
+    if (key == "path") {
+      ok = cursor.String(text);
+      if (ok) path.assign(text);
+      bit = 1;
+    } else if (key == "size") {
+      ok = cursor.Integer(size);
+      bit = 2;
+    } else if (key == "mtime") {
+      ok = cursor.Integer(mtime);
+      bit = 4;
+    } else if (key == "sha256") {
+      ok = cursor.String(text);
+      if (ok) sha256.assign(text);
+      bit = 8;
+    } else {
+      ok = cursor.Skip();
+    }
+    if (!ok || (seen & bit) != 0) return false;
+    seen |= bit;
+  }
+  if (cursor.failed()) return false;
+  if (seen != 15 || !IsSha256Hex(sha256)) return true;
+  Put(entries, CacheEntry{std::move(path), size, mtime, std::move(sha256)});
+  return true;
+}
 
-bool HashCache::Load(const std::wstring& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  entries_.clear();
-  changed_ = false;
-  std::string text;
-  if (!ReadWholeFile(path, text)) return false;
+// The usual cache file, written by Save: no tree, no copy of its text.
+bool ReadDirect(const std::string& text, Entries& entries) {
+  JsonCursor cursor(text.data(), text.size());
+  if (!cursor.BeginObject()) return false;
+  bool seenFiles = false;
+  std::string_view key;
+  while (cursor.NextMember(key)) {
+    if (key != "files") {
+      if (!cursor.Skip()) return false;
+      continue;
+    }
+    if (seenFiles || !cursor.BeginArray()) return false;
+    seenFiles = true;
+    while (cursor.NextItem())
+      if (!ReadEntry(cursor, entries)) return false;
+    if (cursor.failed()) return false;
+  }
+  return seenFiles && cursor.Finish();
+}
+
+// Any other document, read the general way.
+bool ReadTree(const std::string& text, Entries& entries) {
   JsonValue root;
   if (!ParseJson(text.data(), text.size(), root, nullptr)) return false;
   if (root.kind != JsonKind::Object) return false;
@@ -44,11 +104,34 @@ bool HashCache::Load(const std::wstring& path) {
     const JsonValue* sha256 = item.Find("sha256");
     if (itemPath == nullptr || size == nullptr || mtime == nullptr || sha256 == nullptr) continue;
     if (!IsSha256Hex(sha256->AsString())) continue;
-    CacheEntry entry{itemPath->AsString(), IntegerOf(*size), IntegerOf(*mtime), sha256->AsString()};
-    std::string key = PathKey(entry.path);
-    entries_.insert_or_assign(std::move(key), std::move(entry));
+    Put(entries, CacheEntry{itemPath->AsString(), IntegerOf(*size), IntegerOf(*mtime), sha256->AsString()});
   }
   return true;
+}
+
+void AppendEntry(std::string& out, const CacheEntry& entry) {
+  out += "    {\"path\": ";
+  AppendJsonString(out, entry.path);
+  out += ", \"size\": ";
+  AppendInteger(out, entry.size);
+  out += ", \"mtime\": ";
+  AppendInteger(out, entry.mtime);
+  out += ", \"sha256\": ";
+  AppendJsonString(out, entry.sha256);
+  out += '}';
+}
+
+}  // namespace
+
+bool HashCache::Load(const std::wstring& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.clear();
+  changed_ = false;
+  std::string text;
+  if (!ReadWholeFile(path, text)) return false;
+  if (ReadDirect(text, entries_)) return true;
+  entries_.clear();
+  return ReadTree(text, entries_);
 }
 
 bool HashCache::Lookup(std::string_view path, int64_t size, int64_t mtime, std::string& digest) const {
@@ -83,6 +166,12 @@ void HashCache::Prune(const std::unordered_set<std::string>& keys) {
     changed_ = true;
 }
 
+void HashCache::PruneExcept(const PathKeySet& keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (std::erase_if(entries_, [&keep](const auto& item) { return !keep.Contains(item.second.path); }) != 0)
+    changed_ = true;
+}
+
 bool HashCache::Save(const std::wstring& path, uint32_t* error) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return SaveLocked(path, error);
@@ -104,14 +193,17 @@ bool HashCache::SaveLocked(const std::wstring& path, uint32_t* error) const {
   std::sort(sorted.begin(), sorted.end(),
             [](const CacheEntry* a, const CacheEntry* b) { return a->path < b->path; });
 
-  JsonValue files(JsonKind::Array);
-  files.items.reserve(sorted.size());
-  for (const CacheEntry* entry : sorted) files.Append(ToJson(*entry));
-  JsonValue root(JsonKind::Object);
-  root.Set("format", 1);
-  root.Set("files", std::move(files));
-
-  const std::string text = WriteJson(root);
+  // The bytes WriteJson gives for the same document, without its tree.
+  std::string text;
+  text.reserve(64 + sorted.size() * 160);
+  text += "{\n  \"format\": 1,\n  \"files\": ";
+  if (sorted.empty()) text += "[]";
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    text += i == 0 ? "[\n" : ",\n";
+    AppendEntry(text, *sorted[i]);
+  }
+  if (!sorted.empty()) text += "\n  ]";
+  text += "\n}\n";
   return WriteFileAtomic(path, text.data(), text.size(), error);
 }
 

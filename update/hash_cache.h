@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "update/path_key_set.h"
+
 namespace dl {
 
 struct CacheEntry {
@@ -40,6 +42,8 @@ class HashCache {
 
   // Deletes every entry whose key (PathKey) is not in `keys`.
   void Prune(const std::unordered_set<std::string>& keys);
+  // Prune with the paths to keep as a PathKeySet: no key string per path.
+  void PruneExcept(const PathKeySet& keep);
 
   // Writes every entry, sorted by path bytes, atomically to `path`. False with
   // the Windows error code when the write fails; the old file then stays.
