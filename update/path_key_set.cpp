@@ -40,6 +40,16 @@ std::string_view Folded(std::string_view path, std::string& key) {
 
 }  // namespace
 
+uint64_t PathKeyHash(std::string_view path) {
+  std::string key;
+  return Hash(Folded(path, key));
+}
+
+bool SamePathKey(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return Equal(a, b);
+  return PathKey(a) == PathKey(b);
+}
+
 PathKeySet::PathKeySet(size_t expected) {
   size_t capacity = 16;
   while (capacity < expected * 2) capacity *= 2;

@@ -14,6 +14,11 @@
 
 namespace dl {
 
+// The same hash for two paths whose PathKey is equal.
+uint64_t PathKeyHash(std::string_view path);
+// PathKey(a) == PathKey(b), without building either key for ASCII paths.
+bool SamePathKey(std::string_view a, std::string_view b);
+
 class PathKeySet {
  public:
   explicit PathKeySet(size_t expected = 0);
