@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "update/path_key_set.h"
 #include "update/scan_item.h"
 #include "update/stat_and_hash.h"
 #include "update/stat_files.h"
@@ -22,11 +23,11 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
                             SyncProgress& progress, const std::atomic<bool>& cancel) {
   ScanResult result;
 
-  std::string launcherKey;
-  if (!options.launcherPath.empty()) {
-    std::string relative;
-    if (RelativeToRoot(options.root, options.launcherPath, relative)) launcherKey = PathKey(relative);
-  }
+  // The launcher usually lives in the root: its path is compared with every
+  // entry's without building a key string for each.
+  std::string launcherRelative;
+  const bool launcherInRoot =
+      !options.launcherPath.empty() && RelativeToRoot(options.root, options.launcherPath, launcherRelative);
 
   // Full paths are made and stat-ed a slice at a time, and a file whose size
   // and time the cache knows is decided here: only the files to be hashed keep
@@ -48,7 +49,7 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
       const uint32_t index = static_cast<uint32_t>(i);
       const FileStat& stat = stats[i - begin];
 
-      if (!launcherKey.empty() && PathKey(entry.path) == launcherKey) result.launcherIndex = static_cast<int32_t>(i);
+      if (launcherInRoot && SamePathKey(entry.path, launcherRelative)) result.launcherIndex = static_cast<int32_t>(i);
 
       if (entry.once) {
         // Local settings the release only seeds: whatever the player has stays.
