@@ -74,4 +74,8 @@ bool ParseJson(const char* data, size_t length, JsonValue& value, std::string* e
 // non-finite double is written as null.
 std::string WriteJson(const JsonValue& value);
 
+// `text` quoted and escaped as WriteJson writes a string, for callers that
+// write a document of their own shape without building a tree.
+void AppendJsonString(std::string& out, std::string_view text);
+
 }  // namespace dl

@@ -8,7 +8,9 @@ namespace {
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-void AppendQuoted(std::string& out, const std::string& text) {
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
   const char* cur = text.data();
@@ -36,6 +38,10 @@ void AppendQuoted(std::string& out, const std::string& text) {
   }
   out += '"';
 }
+
+namespace {
+
+void AppendQuoted(std::string& out, const std::string& text) { AppendJsonString(out, text); }
 
 bool IsContainer(const JsonValue& value) {
   return value.kind == JsonKind::Array || value.kind == JsonKind::Object;

@@ -1,6 +1,12 @@
 // Reading speed of the JSON reader on a manifest of 200,000 files, next to two
 // common command-line JSON tools run on the same file in the same run.
 //
+// Then the two documents every start reads, a manifest and a hash cache of
+// 200,000 files each: the readers that fill their records straight from the
+// text (ParseManifest, HashCache::Load) against ParseJson building the tree of
+// the same bytes, and against node's JSON.parse timed inside node's own process
+// (the parse alone, best of five) when node is installed.
+//
 // The tools are started as processes (python3 -m json.tool, jq .): each reads the
 // whole document, builds it in memory and prints it indented, so the fair
 // counterpart is our read plus our (indenting) write; the read alone is shown too.
@@ -16,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/json.h"
+#include "update/hash_cache.h"
+#include "update/manifest.h"
 
 namespace {
 
@@ -88,6 +97,84 @@ double MegabytesPerSecond(size_t bytes, double seconds) { return seconds > 0 ? b
 void Report(const char* label, size_t bytes, const Timing& t) {
   std::printf("  %-40s best %7.3f s  median %7.3f s  %8.1f MB/s\n", label, t.best, t.median,
               MegabytesPerSecond(bytes, t.best));
+}
+
+// JSON.parse of the file inside node, best of five, in seconds; 0 when node
+// is missing or fails.
+double NodeParseSeconds(const std::string& quotedPath) {
+  if (!HaveTool("node")) return 0;
+  const std::string command =
+      "node -e 'const t = require(\"fs\").readFileSync(process.argv[1], \"utf8\"); let best = 1e9;"
+      " for (let i = 0; i < 5; ++i) { const s = process.hrtime.bigint(); JSON.parse(t);"
+      " best = Math.min(best, Number(process.hrtime.bigint() - s) / 1e9); } console.log(best);' " +
+      quotedPath;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  double seconds = 0;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
+  return pclose(pipe) == 0 ? seconds : 0;
+}
+
+std::filesystem::path TempFile(const char* stem) {
+  return std::filesystem::temp_directory_path() /
+         (std::string(stem) + std::to_string(Clock::now().time_since_epoch().count()) + ".json");
+}
+
+// One start's document: the direct reader, the tree of the same bytes, node.
+void CompareReaders(const char* name, const std::string& text, const std::filesystem::path& path,
+                    const std::function<bool()>& direct, const char* directLabel) {
+  const size_t bytes = text.size();
+  std::printf("%s: %.1f MB\n", name, bytes / 1e6);
+  const Timing own = Measure(kOwnRepeats, direct);
+  const Timing tree = Measure(kOwnRepeats, [&] {
+    dl::JsonValue value;
+    return dl::ParseJson(text.data(), text.size(), value, nullptr);
+  });
+  if (own.best == 0 || tree.best == 0) {
+    std::printf("  failed to read\n");
+    return;
+  }
+  Report(directLabel, bytes, own);
+  Report("ParseJson (the tree alone)", bytes, tree);
+  const double node = NodeParseSeconds("'" + path.string() + "'");
+  if (node > 0) {
+    Report("node JSON.parse (in node, best of 5)", bytes, Timing{node, node});
+  } else {
+    std::printf("  %-40s skipped: node not found or failed\n", "node JSON.parse");
+  }
+  std::printf("  ratios: ParseJson / %s = %.2fx", directLabel, tree.best / own.best);
+  if (node > 0) std::printf(", node / %s = %.2fx, node / ParseJson = %.2fx", directLabel, node / own.best, node / tree.best);
+  std::printf("\n");
+}
+
+void CompareStartReaders(const std::string& manifestText) {
+  const std::filesystem::path manifestPath = TempFile("dl_json_bench_manifest_");
+  const std::filesystem::path cachePath = TempFile("dl_json_bench_cache_");
+  dl::HashCache cache;
+  for (int i = 0; i < kFiles; ++i)
+    cache.Store("Data/Bolge" + std::to_string(i % 37) + "/Katman" + std::to_string(i % 11) + "/file_" +
+                    std::to_string(i) + ".dat",
+                static_cast<int64_t>((uint64_t(i) * 2654435761u) % 50000000), 134060832000000000 + i,
+                HexDigest(static_cast<uint64_t>(i)));
+  std::string cacheText;
+  if (!dl::WriteFileAtomic(manifestPath.wstring(), manifestText.data(), manifestText.size()) ||
+      !cache.Save(cachePath.wstring()) || !dl::ReadWholeFile(cachePath.wstring(), cacheText)) {
+    std::fprintf(stderr, "json_bench: cannot write the start documents\n");
+    return;
+  }
+  std::printf("the start's documents (%d files each):\n", kFiles);
+  CompareReaders("manifest", manifestText, manifestPath, [&] {
+    dl::Manifest manifest;
+    std::string error;
+    return dl::ParseManifest(manifestText.data(), manifestText.size(), manifest, error) &&
+           manifest.files.size() == static_cast<size_t>(kFiles);
+  }, "ParseManifest");
+  CompareReaders("cache.json", cacheText, cachePath, [&] {
+    dl::HashCache loaded;
+    return loaded.Load(cachePath.wstring()) && loaded.Count() == static_cast<size_t>(kFiles);
+  }, "HashCache::Load (file read included)");
+  std::filesystem::remove(manifestPath);
+  std::filesystem::remove(cachePath);
 }
 
 }  // namespace
@@ -168,5 +255,6 @@ int main() {
     }
   }
   std::filesystem::remove(path);
+  CompareStartReaders(text);
   return 0;
 }

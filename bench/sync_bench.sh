@@ -6,6 +6,8 @@
 #     splitting the list, and aria2c -j 4;
 #   - cached re-check of an unchanged installation (a second launcher run) against a
 #     `find -printf` stat walk of the same folder;
+#   - the launcher's peak resident memory in each scenario (/usr/bin/time), with
+#     the re-check of the small release held to 20 MB;
 #   - repair (launcher --onar, every file hashed again) against sha256sum and
 #     openssl dgst -sha256, each run as two processes through xargs -P 2.
 # Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
@@ -190,9 +192,26 @@ ozet_field() { sed -n "s/.*OZET sonuc=.* $1=\([0-9.]*\).*/\1/p" "$work/launcher.
 launcher() {
   local root=$1 code=0
   shift
-  "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" >"$work/launcher.out" 2>&1 || code=$?
+  rm -f "$work/launcher.rss"
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f %M -o "$work/launcher.rss" "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" \
+      >"$work/launcher.out" 2>&1 || code=$?
+  else
+    "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" >"$work/launcher.out" 2>&1 || code=$?
+  fi
   echo "exit code $code" >>"$work/launcher.out"
 }
+
+# The launcher's peak resident memory in its last run, in MB (10^6 bytes; the
+# largest of the rounds is kept per scenario), from /usr/bin/time.
+declare -A peak_rss
+note_peak() {
+  local kb
+  kb=$(tail -1 "$work/launcher.rss" 2>/dev/null) || return 0
+  [[ "$kb" =~ ^[0-9]+$ ]] || return 0
+  if [ -z "${peak_rss[$1]+x}" ] || [ "$kb" -gt "${peak_rss[$1]}" ]; then peak_rss[$1]=$kb; fi
+}
+peak_text() { [ -n "${peak_rss[$1]+x}" ] && awk -v k="${peak_rss[$1]}" 'BEGIN { printf "%.1f MB", k * 1024 / 1e6 }'; }
 
 launcher_ok() {
   local want_downloaded=$1 want_hashed=$2
@@ -239,6 +258,7 @@ run_fresh() {
   fresh_root "$root"
   printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
   if timed launcher "$root" && launcher_ok "$file_count" ""; then
+    note_peak "$scenario"
     record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure) $(pool_times "$root")"
   else
     record "$scenario" "launcher (4 workers)" FAILED
@@ -300,6 +320,7 @@ two_curls() {
 run_recheck() {
   local scenario="cached re-check $rel" root=$work/root-$rel
   if timed launcher "$root" && launcher_ok 0 0; then
+    note_peak "$scenario"
     record "$scenario" "launcher" "$elapsed" "own sure=$(ozet_field sure)"
   else
     record "$scenario" "launcher" FAILED
@@ -316,6 +337,7 @@ find_walk() { find "$1" -type f -printf '%s %T@ %p\n' >/dev/null; }
 run_repair() {
   local scenario="repair $rel" root=$work/root-$rel
   if timed launcher "$root" --onar && launcher_ok 0 "$file_count"; then
+    note_peak "$scenario"
     record "$scenario" "launcher --onar" "$elapsed" "own sure=$(ozet_field sure)"
   else
     record "$scenario" "launcher --onar" FAILED
@@ -412,9 +434,10 @@ target_for() {
   case "$1" in
     "fresh install small"*) echo "0.999 faster than the fastest downloader" ;;
     "fresh install"*) echo "1.1 within 1.1x of the fastest downloader" ;;
-    # The whole run (manifest fetched and its signature checked, cache loaded)
-    # against a bare walk: a reference. The scan's own target is scan_bench's.
-    "cached re-check"*) echo "" ;;
+    # The whole run (manifest fetched and its signature checked, cache loaded,
+    # every file stat-ed) against a bare stat walk of the same folder.
+    "cached re-check small"*) echo "1.0 at most the time of the find -printf stat walk" ;;
+    "cached re-check"*) echo "2.0 within 2x of the find -printf stat walk" ;;
     "repair"*) echo "1.5 within 1.5x of the faster digest tool" ;;
   esac
 }
@@ -469,6 +492,24 @@ for scenario in "${scenarios[@]}"; do
     fi
   fi
 done
+# Peak resident memory of the launcher's process (the largest of its rounds).
+if [ ${#peak_rss[@]} -gt 0 ]; then
+  echo "launcher peak resident memory (/usr/bin/time, largest of the rounds, MB = 10^6 bytes):"
+  for scenario in "${scenarios[@]}"; do
+    [ -n "${peak_rss[$scenario]+x}" ] || continue
+    limit=
+    case "$scenario" in "cached re-check small") limit=20 ;; esac
+    text=$(peak_text "$scenario")
+    if [ -n "$limit" ]; then
+      verdict=$(awk -v k="${peak_rss[$scenario]}" -v l="$limit" 'BEGIN { print (k * 1024 / 1e6 <= l) ? "met" : "NOT met" }')
+      printf '  %-26s %10s   target: at most %s MB: %s\n' "$scenario" "$text" "$limit" "$verdict"
+    else
+      printf '  %-26s %10s\n' "$scenario" "$text"
+    fi
+  done
+else
+  echo "launcher peak resident memory: not measured (/usr/bin/time is missing)"
+fi
 [ ${#left_out[@]} -eq 0 ] || echo "left out, could not be made or signed: ${left_out[*]}"
 echo "load average at end: $load_end"
 exit "$status"

@@ -200,6 +200,30 @@ TEST(HashCacheTest, LoadReadsLooseValuesAsTheyCome) {
   EXPECT_EQ(Lookup(cache, "kesir.txt", 7, -1), kDigestA) << "a fraction is cut toward zero";
 }
 
+// A cache written by hand or by an older launcher: a member given twice keeps
+// its last value, escapes are decoded, and only the last "files" counts.
+TEST(HashCacheTest, LoadTakesRepeatedMembersAndEscapes) {
+  TempFolder temp;
+  const std::wstring path = temp.Join("cache.json");
+  const std::string first = Files(Element("eski.txt", "\"size\": 1, \"mtime\": 1, \"sha256\": \"" + kDigestA + "\""));
+  const std::string text =
+      "{\"files\": [" + Element("yok.txt", "\"size\": 1, \"mtime\": 1, \"sha256\": \"" + kDigestA + "\"") +
+      "], \"files\": [" +
+      Element("\\u00d6zel/\\\"a\\\".txt", "\"size\": 1, \"size\": 2, \"mtime\": 3, \"sha256\": \"" + kDigestB + "\"") +
+      ", " + Element("b", "\"size\": 4, \"mtime\": 5, \"sha256\": \"\\u0062" + kDigestC.substr(1) + "\", \"not\": [1.5e3]") +
+      "], \"format\": 1}";
+  ASSERT_TRUE(WriteFileAtomic(path, first.data(), first.size()));
+  HashCache cache;
+  ASSERT_TRUE(cache.Load(path));
+  EXPECT_EQ(Lookup(cache, "eski.txt", 1, 1), kDigestA);
+  ASSERT_TRUE(WriteFileAtomic(path, text.data(), text.size()));
+  ASSERT_TRUE(cache.Load(path));
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_EQ(Lookup(cache, "yok.txt", 1, 1), "(yok)");
+  EXPECT_EQ(Lookup(cache, "\xC3\x96zel/\"a\".txt", 2, 3), kDigestB);
+  EXPECT_EQ(Lookup(cache, "b", 4, 5), "b" + kDigestC.substr(1));
+}
+
 TEST(HashCacheTest, UnreadableFileEmptiesTheCache) {
   TempFolder temp;
   HashCache cache;

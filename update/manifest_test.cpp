@@ -11,6 +11,7 @@
 
 #include "base/path_validation.h"
 #include "base/text.h"
+#include "update/manifest_direct.h"
 
 namespace dl {
 namespace {
@@ -688,6 +689,74 @@ TEST(ManifestTest, RandomVariationsEitherKeepEveryPromiseOrFailWithAKnownMessage
   EXPECT_GT(accepted, 400);
   EXPECT_GT(rejected, 400);
   EXPECT_GT(messageKinds.size(), 10u);
+}
+
+// The direct reader against the tree reading over the same random documents,
+// with members sometimes given twice: where it reads a document at all it
+// must give the tree's model, and ParseManifest must always give exactly what
+// the tree reading gives (the model, or the message).
+TEST(ManifestTest, DirectReadingGivesTheTreeReadingsResultOrGivesUp) {
+  Random rng(20261214);
+  int direct = 0;
+  int gaveUp = 0;
+  for (int round = 0; round < 4000; ++round) {
+    rng.hostility = rng.Percent(50) ? 100 : 10;
+    std::string document = RandomDocument(rng);
+    if (rng.Percent(10)) {
+      // A member twice: the tree reading keeps the last value in the first place.
+      const size_t open = document.find('{');
+      const size_t comma = document.find(",\n", open);
+      if (open != std::string::npos && comma != std::string::npos)
+        document += document.substr(open, comma - open);
+    }
+    if (rng.Spoil(30)) Damage(rng, document);
+    const std::vector<char> bytes(document.begin(), document.end());
+
+    Manifest fromTree = Sentinel();
+    std::string treeError;
+    const bool treeOk = ParseManifestTree(bytes.data(), bytes.size(), fromTree, treeError);
+    Manifest fromDirect;
+    if (ReadManifestDirect(bytes.data(), bytes.size(), fromDirect)) {
+      ++direct;
+      EXPECT_TRUE(treeOk) << "round " << round << ": " << treeError << "\ndocument:\n" << document;
+      EXPECT_EQ(Describe(fromDirect), Describe(fromTree)) << "round " << round << "\ndocument:\n" << document;
+    } else if (treeOk) {
+      ++gaveUp;
+    }
+    Manifest parsed = Sentinel();
+    std::string error;
+    EXPECT_EQ(ParseManifest(bytes.data(), bytes.size(), parsed, error), treeOk) << "round " << round;
+    EXPECT_EQ(error, treeError) << "round " << round;
+    EXPECT_EQ(Describe(parsed), Describe(fromTree)) << "round " << round;
+  }
+  // Both paths of ParseManifest must be exercised for the test to mean anything.
+  EXPECT_GT(direct, 300);
+  EXPECT_GT(gaveUp, 50);
+}
+
+// A publisher's manifest, escapes and all, is read without the tree.
+TEST(ManifestTest, DirectReadingTakesTheUsualDocument) {
+  const std::string document =
+      "\xEF\xBB\xBF{\n  \"format\": 1,\n  \"generatedAtUtc\": \"2026-12-14T04:54:33Z\",\n"
+      "  \"launch\": {\"exe\": \"Oyun\\\\Duskmere.exe\", \"args\": \"-q \\\"x\\\"\", \"workingDir\": \".\"},\n"
+      "  \"deleteExtraneous\": true,\n  \"ignore\": [\"*.log\", \"\", 5],\n  \"remove\": [\"eski/a.dat\", \"ESKI\\\\A.DAT\"],\n"
+      "  \"files\": [\n"
+      "    {\"path\": \"data/\\u00f6r/\\u015f.txt\", \"size\": 2601, \"sha256\": \"" + std::string(kDigestUpper) + "\"},\n"
+      "    {\"path\": \"Option.ini\", \"size\": 0, \"sha256\": \"" + std::string(kDigest) + "\", \"once\": true, \"x\": [1.5, {}]}\n"
+      "  ]\n}\n";
+  Manifest fromDirect;
+  ASSERT_TRUE(ReadManifestDirect(document.data(), document.size(), fromDirect));
+  Manifest fromTree;
+  std::string error;
+  ASSERT_TRUE(ParseManifestTree(document.data(), document.size(), fromTree, error)) << error;
+  EXPECT_EQ(Describe(fromDirect), Describe(fromTree));
+  EXPECT_EQ(fromDirect.launchExe, "Oyun/Duskmere.exe");
+  EXPECT_EQ(fromDirect.launchArgs, "-q \"x\"");
+  ASSERT_EQ(fromDirect.remove.size(), 1u);
+  ASSERT_EQ(fromDirect.files.size(), 2u);
+  EXPECT_EQ(fromDirect.files[0].path, "data/\xC3\xB6r/\xC5\x9F.txt");
+  EXPECT_EQ(fromDirect.files[0].sha256, kDigest);
+  EXPECT_TRUE(fromDirect.files[1].once);
 }
 
 }  // namespace

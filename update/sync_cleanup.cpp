@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "update/path_key_set.h"
 #include "update/sync_exclusions.h"
 #include "update/walker.h"
 
@@ -31,10 +32,10 @@ std::string LauncherRelativePath(const SyncOptions& options) {
   return relative;
 }
 
-std::unordered_set<std::string> ManifestFileKeys(const Manifest& manifest) {
-  std::unordered_set<std::string> keys;
-  keys.reserve(manifest.files.size());
-  for (const ManifestFile& file : manifest.files) keys.insert(PathKey(file.path));
+// Holds views of the manifest's paths.
+PathKeySet ManifestFileKeys(const Manifest& manifest) {
+  PathKeySet keys(manifest.files.size() + 1);
+  for (const ManifestFile& file : manifest.files) keys.Insert(file.path);
   return keys;
 }
 
@@ -47,9 +48,9 @@ void DeleteExtraneousFiles(SyncRun& run, const Manifest& manifest, const std::st
   std::vector<ScanItem> files;
   std::vector<std::string> warnings;
   if (!WalkTree(run.options.root, walk, files, warnings)) return;
-  const std::unordered_set<std::string> wanted = ManifestFileKeys(manifest);
+  const PathKeySet wanted = ManifestFileKeys(manifest);
   for (const ScanItem& file : files) {
-    if (wanted.count(PathKey(file.path)) != 0) continue;
+    if (wanted.Contains(file.path)) continue;
     if (!DeleteFileAt(file.fullPath)) continue;
     ++run.result.deletedCount;
     run.cache.Remove(file.path);
@@ -83,12 +84,12 @@ void RemoveListedFiles(SyncRun& run, const Manifest& manifest, const std::string
   run.progress.phase.store(SyncProgress::CleaningUp);
   run.progress.SetStatus(L"Arşive taşınan eski dosyalar kaldırılıyor…");
   const IgnoreRules keep = RemoveProtectionRules(manifest.ignore, launcherRelative);
-  std::unordered_set<std::string> protectedKeys = ManifestFileKeys(manifest);
-  if (!manifest.launchExe.empty()) protectedKeys.insert(PathKey(manifest.launchExe));
+  PathKeySet protectedKeys = ManifestFileKeys(manifest);
+  if (!manifest.launchExe.empty()) protectedKeys.Insert(manifest.launchExe);
 
   int32_t kept = 0;
   for (const std::string& entry : manifest.remove) {
-    if (protectedKeys.count(PathKey(entry)) != 0 || keep.Matches(entry)) {
+    if (protectedKeys.Contains(entry) || keep.Matches(entry)) {
       ++kept;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/file_reader.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/unicode.h"
@@ -40,11 +41,26 @@ bool PauseBeforeRetry(const SyncRun& run) {
   return !run.Cancelled();
 }
 
+// Compared a piece at a time: reading a large copy whole would cost its size
+// in fresh memory on every start.
+bool HoldsBytes(const std::wstring& path, const std::string& bytes) {
+  FileReader reader;
+  uint64_t size = 0;
+  uint64_t lastWrite = 0;
+  if (!reader.Open(path) || !reader.QuerySizeAndTime(size, lastWrite) || size != bytes.size()) return false;
+  char piece[16384];
+  size_t offset = 0;
+  for (size_t got = 0; reader.Read(piece, sizeof piece, got); offset += got) {
+    if (got == 0) return offset == bytes.size();
+    if (got > bytes.size() - offset || bytes.compare(offset, got, piece, got) != 0) return false;
+  }
+  return false;
+}
+
 // An unchanged copy is left as it is: a large manifest is not rewritten and
 // flushed on every run.
 void Store(const std::wstring& path, const std::string& bytes) {
-  std::string stored;
-  if (ReadWholeFile(path, stored) && stored == bytes) return;
+  if (HoldsBytes(path, bytes)) return;
   WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 

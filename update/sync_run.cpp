@@ -18,6 +18,7 @@
 #include "net/url.h"
 #include "update/apply_pool.h"
 #include "update/moved_aside.h"
+#include "update/path_key_set.h"
 #include "update/scan.h"
 #include "update/stale_temp_files.h"
 #include "update/sync_cleanup.h"
@@ -208,9 +209,9 @@ SyncResult Synchronise(SyncRun& run) {
 
   if (!run.Cancelled()) CleanUpInstallation(run, manifest);
 
-  std::unordered_set<std::string> keys;
-  for (const ManifestFile& file : manifest.files) keys.insert(PathKey(file.path));
-  run.cache.Prune(keys);
+  PathKeySet keys(manifest.files.size());
+  for (const ManifestFile& file : manifest.files) keys.Insert(file.path);
+  run.cache.PruneExcept(keys);
   run.SaveCache();
   AppendMovedAside(options, run.result.movedAside);
 
