@@ -140,6 +140,7 @@ enum Member : unsigned {
   kIgnore = 32,
   kRemove = 64,
   kFiles = 128,
+  kExpires = 256,
 };
 
 bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manifest& manifest,
@@ -151,6 +152,7 @@ bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manife
            CheckFormat(format, manifest.format, unused);
   if (key == "generatedAtUtc")
     return FirstTime(seen, kGeneratedAt) && ReadText(cursor, manifest.generatedAtUtc);
+  if (key == "expiresUtc") return FirstTime(seen, kExpires) && ReadText(cursor, manifest.expiresUtc);
   if (key == "baseUrl") return FirstTime(seen, kBaseUrl) && ReadText(cursor, manifest.baseUrl);
   if (key == "deleteExtraneous")
     return FirstTime(seen, kDeleteExtraneous) && ReadFlag(cursor, manifest.deleteExtraneous);

@@ -34,7 +34,7 @@ const char* const kPathReasons[] = {
 // Every field on its own line, so a failing comparison shows which one differs.
 std::string Describe(const Manifest& m) {
   std::string out = "format=" + std::to_string(m.format) + "\ngeneratedAtUtc=" + m.generatedAtUtc +
-                    "\nbaseUrl=" + m.baseUrl + "\nlaunchExe=" + m.launchExe +
+                    "\nexpiresUtc=" + m.expiresUtc + "\nbaseUrl=" + m.baseUrl + "\nlaunchExe=" + m.launchExe +
                     "\nlaunchArgs=" + m.launchArgs + "\nlaunchDir=" + m.launchDir +
                     "\ndeleteExtraneous=" + (m.deleteExtraneous ? "true" : "false") + "\n";
   for (const std::string& pattern : m.ignore) out += "ignore=" + pattern + "\n";
@@ -496,6 +496,8 @@ std::string RandomDocument(Random& rng) {
   }
   if (rng.Percent(30))
     members.push_back("\"generatedAtUtc\":" + Maybe(rng, "\"2024-05-01T10:00:00Z\"", 10));
+  if (rng.Percent(20))
+    members.push_back("\"expiresUtc\":" + Maybe(rng, "\"2027-05-01T10:00:00Z\"", 10));
   if (rng.Percent(30))
     members.push_back("\"baseUrl\":" + Maybe(rng, "\"https://cdn/dosyalar/\"", 10));
   if (rng.Percent(30)) members.push_back("\"deleteExtraneous\":" + Maybe(rng, "true", 20));
