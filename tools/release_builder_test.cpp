@@ -221,7 +221,10 @@ TEST_F(ReleaseBuilderTest, LargeFilesGetABlockIndexBesideTheManifestAndNamedInTh
   EXPECT_EQ(entry->Find("size")->integer, static_cast<int64_t>(stored.size()));
   EXPECT_EQ(entry->Find("sha256")->text, Sha256Hex(stored.data(), stored.size()));
   EXPECT_EQ(files->items[1].Find("blockIndex"), nullptr);
-  EXPECT_EQ(build.manifest.files.size(), 2u);
+  ASSERT_EQ(build.manifest.files.size(), 2u);
+  EXPECT_EQ(build.manifest.files[0].blockIndexSize, static_cast<int64_t>(stored.size()));
+  EXPECT_EQ(build.manifest.files[0].blockIndexSha256, Sha256Hex(stored.data(), stored.size()));
+  EXPECT_EQ(build.manifest.files[1].blockIndexSize, 0);
 }
 
 TEST_F(ReleaseBuilderTest, BlockIndexesMayNotBeWrittenIntoTheContentFolder) {

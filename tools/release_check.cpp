@@ -10,6 +10,9 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "crypto/hash_file.h"
+#include "crypto/sha256.h"
+#include "delta/block_index.h"
+#include "delta/block_index_location.h"
 #include "update/manifest.h"
 #include "update/release_time.h"
 #include "update/signature.h"
@@ -55,6 +58,29 @@ void CheckFiles(const std::wstring& folder, const Manifest& manifest, const Chec
     if (progress) progress(done, check.bytesChecked);
   }
   check.filesChecked = true;
+}
+
+// The block indexes the manifest names, beside it: present, of the named size
+// and digest, and describing their file. The launcher would fetch such a file
+// whole, so a wrong index costs the players the savings.
+void CheckBlockIndexes(const std::wstring& releaseFolder, const Manifest& manifest, ReleaseCheck& check) {
+  for (const ManifestFile& file : manifest.files) {
+    if (file.blockIndexSize == 0) continue;
+    std::string stored;
+    if (!ReadWholeFile(JoinPath(releaseFolder, BlockIndexRelativePath(file.path)), stored)) {
+      check.problems.push_back("blok dizini yok: " + BlockIndexRelativePath(file.path));
+      continue;
+    }
+    std::string error;
+    BlockIndex index;
+    if (stored.size() != static_cast<uint64_t>(file.blockIndexSize) ||
+        Sha256Hex(stored.data(), stored.size()) != file.blockIndexSha256) {
+      check.problems.push_back("blok dizini manifesttekiyle aynı değil (boyut ya da SHA-256): " +
+                               BlockIndexRelativePath(file.path));
+    } else if (!ParseBlockIndex(stored, static_cast<uint64_t>(file.size), index, error)) {
+      check.problems.push_back(error + ": " + BlockIndexRelativePath(file.path));
+    }
+  }
 }
 
 }  // namespace
@@ -133,6 +159,7 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::vector<R
   else if (!manifest.expiresUtc.empty() && now > expires)
     check.problems.push_back("manifestin geçerliliği " + manifest.expiresUtc +
                              " tarihinde bitti; launcher'lar bu yayını reddeder (yeniden yayımlayın)");
+  CheckBlockIndexes(releaseFolder, manifest, check);
 
   if (!manifest.baseUrl.empty() && manifest.baseUrl.back() != '/') {
     // The launcher puts each path straight after this text.

@@ -41,6 +41,7 @@ class ReleaseCheckTest : public testing::Test {
     ReleaseOptions options;
     options.baseUrl = baseUrl;
     options.expiresUtc = expiresUtc;
+    options.blockIndexMinSize = 4;  // every file here gets a block index
     std::string error;
     if (LocalContentFolder(temp_.Join("yayin"), baseUrl, folder_)) {
       ASSERT_TRUE(PublishRelease(temp_.Join("yayin"), options, temp_.Join("k.pem"), error)) << error;
@@ -146,6 +147,10 @@ TEST_F(ReleaseCheckTest, EachKindOfDamageIsReported) {
            KeyIdHex(key_.publicKey) + "]"},
       {"no signature file", [&] { ASSERT_TRUE(DeleteFileAt(temp_.Join("yayin/manifest.json.sig"))); },
        "manifest.json.sig okunamadı: "},
+      {"missing block index", [&] { ASSERT_TRUE(DeleteFileAt(temp_.Join("yayin/blocks/Veri/a.pak.dlblok"))); },
+       "blok dizini yok: blocks/Veri/a.pak.dlblok"},
+      {"changed block index", [&] { Put("blocks/Veri/b.pak.dlblok", "DLBLOK01"); },
+       "blok dizini manifesttekiyle aynı değil (boyut ya da SHA-256): blocks/Veri/b.pak.dlblok"},
   };
   for (const Row& row : rows) {
     ASSERT_TRUE(RemovePath(temp_.Join("yayin")));

@@ -75,8 +75,16 @@ bool ReadFile(const JsonValue& item, size_t index, ManifestFile& file, std::stri
         error,
         FormatNarrow("manifest files[%zu]: path / size / sha256 eksik ya da yanlış türde", index));
   const JsonValue* once = item.Find("once");
-  return CheckFile(path->text, size->integer, sha256->text,
-                   once != nullptr && once->kind == JsonKind::Bool && once->boolean, file, error);
+  if (!CheckFile(path->text, size->integer, sha256->text,
+                 once != nullptr && once->kind == JsonKind::Bool && once->boolean, file, error))
+    return false;
+  const JsonValue* blocks = item.Find("blockIndex");
+  const JsonValue* indexSize = blocks != nullptr ? blocks->Find("size") : nullptr;
+  const JsonValue* indexSha = blocks != nullptr ? blocks->Find("sha256") : nullptr;
+  if (indexSize != nullptr && indexSize->kind == JsonKind::Number && indexSize->isInteger && indexSha != nullptr &&
+      indexSha->kind == JsonKind::String)
+    AcceptBlockIndex(indexSize->integer, indexSha->text, file);
+  return true;
 }
 
 // `keys` keeps views of the paths in `files`, whose room is reserved first.

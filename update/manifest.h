@@ -19,6 +19,11 @@ struct ManifestFile {
   std::string sha256;
   // Installed when missing, but an existing local copy is never replaced.
   bool once = false;
+  // The file's block index on the server ("blockIndex": its size and SHA-256),
+  // when the release has one; 0 and empty otherwise. A malformed value counts
+  // as none: the key is an optional addition and never refuses a manifest.
+  int64_t blockIndexSize = 0;
+  std::string blockIndexSha256;
 };
 
 struct Manifest {

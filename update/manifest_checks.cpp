@@ -84,6 +84,15 @@ bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, boo
   return true;
 }
 
+void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file) {
+  constexpr int64_t kLargestIndex = 256ll << 20;
+  std::string digest(sha256);
+  LowerHexLetters(digest);
+  if (size <= 0 || size > kLargestIndex || !IsSha256Hex(digest)) return;
+  file.blockIndexSize = size;
+  file.blockIndexSha256 = std::move(digest);
+}
+
 bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys,
                              std::string& error) {
   for (const std::string& entry : remove)

@@ -30,6 +30,10 @@ bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, Pat
 bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, bool once,
                ManifestFile& file, std::string& error);
 
+// Takes a file entry's "blockIndex" members when they describe an index (a
+// size from 1 byte to 256 MiB and a SHA-256); anything else leaves none.
+void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file);
+
 // A path both installed and deleted would be fetched and then thrown away on
 // every run; the release is contradictory, so it is refused.
 bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys,

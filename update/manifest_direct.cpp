@@ -94,8 +94,41 @@ bool ReadStrings(JsonCursor& cursor, std::vector<std::string>& list) {
   return !cursor.failed();
 }
 
+// "blockIndex": an object of size and digest; members of other types read as
+// absent (the tree reading ignores them too). A repeated member gives up.
+bool ReadBlockIndex(JsonCursor& cursor, int64_t& size, std::string& sha256) {
+  JsonKind kind = JsonKind::Null;
+  if (!cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Object) return cursor.Skip();
+  if (!cursor.BeginObject()) return false;
+  unsigned seen = 0;
+  std::string_view key;
+  std::string_view text;
+  while (cursor.NextMember(key)) {
+    bool ok = true;
+    if (key == "size" || key == "sha256") {
+      const bool isSize = key == "size";
+      ok = FirstTime(seen, isSize ? 1 : 2) && cursor.Peek(kind);
+      if (ok && isSize && kind == JsonKind::Number) {
+        ok = cursor.Integer(size);
+      } else if (ok && !isSize && kind == JsonKind::String) {
+        ok = cursor.String(text);
+        if (ok) sha256.assign(text);
+      } else if (ok) {
+        ok = cursor.Skip();
+      }
+    } else {
+      ok = cursor.Skip();
+    }
+    if (!ok) return false;
+  }
+  return !cursor.failed();
+}
+
 bool ReadFile(JsonCursor& cursor, ManifestFile& file) {
   if (!cursor.BeginObject()) return false;
+  int64_t indexSize = 0;
+  std::string indexSha256;
   unsigned seen = 0;
   std::string path;
   std::string sha256;
@@ -115,13 +148,17 @@ bool ReadFile(JsonCursor& cursor, ManifestFile& file) {
       if (ok) sha256.assign(text);
     } else if (key == "once") {
       ok = FirstTime(seen, 8) && ReadFlag(cursor, once);
+    } else if (key == "blockIndex") {
+      ok = FirstTime(seen, 16) && ReadBlockIndex(cursor, indexSize, indexSha256);
     } else {
       ok = cursor.Skip();
     }
     if (!ok) return false;
   }
   std::string unused;
-  return !cursor.failed() && (seen & 7) == 7 && CheckFile(path, size, sha256, once, file, unused);
+  if (cursor.failed() || (seen & 7) != 7 || !CheckFile(path, size, sha256, once, file, unused)) return false;
+  AcceptBlockIndex(indexSize, indexSha256, file);
+  return true;
 }
 
 bool ReadFiles(JsonCursor& cursor, std::vector<ManifestFile>& files) {

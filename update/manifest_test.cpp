@@ -39,8 +39,9 @@ std::string Describe(const Manifest& m) {
                     "\ndeleteExtraneous=" + (m.deleteExtraneous ? "true" : "false") + "\n";
   for (const std::string& pattern : m.ignore) out += "ignore=" + pattern + "\n";
   for (const ManifestFile& f : m.files)
-    out += "file=" + f.path + " | " + std::to_string(f.size) + " | " + f.sha256 +
-           (f.once ? " | once" : "") + "\n";
+    out += "file=" + f.path + " | " + std::to_string(f.size) + " | " + f.sha256 + (f.once ? " | once" : "") +
+           (f.blockIndexSize != 0 ? " | index " + std::to_string(f.blockIndexSize) + " " + f.blockIndexSha256 : "") +
+           "\n";
   for (const std::string& path : m.remove) out += "remove=" + path + "\n";
   return out;
 }
@@ -478,6 +479,11 @@ std::string RandomFileEntry(Random& rng) {
   if (!rng.Spoil(3)) members.push_back("\"sha256\":" + Maybe(rng, RandomDigest(rng), 3));
   if (rng.Percent(30))
     members.push_back("\"once\":" + Maybe(rng, rng.Percent(50) ? "true" : "false", 20));
+  if (rng.Percent(20)) {
+    const std::string index =
+        "{\"size\":" + Maybe(rng, RandomSize(rng), 20) + ",\"sha256\":" + Maybe(rng, RandomDigest(rng), 20) + "}";
+    members.push_back("\"blockIndex\":" + Maybe(rng, index, 20));
+  }
   if (rng.Percent(10)) members.push_back("\"yorum\":" + std::string(rng.Pick(kOtherTypes)));
   for (size_t i = members.size(); i > 1; --i) std::swap(members[i - 1], members[rng.Below(i)]);
   std::string out = "{";
