@@ -6,6 +6,20 @@
 
 namespace dl {
 
+namespace {
+
+// Why a manifest that arrived was not applied; empty for a bad signature,
+// which keeps its own texts.
+const wchar_t* RefusalReason(ManifestRefusal refusal) {
+  switch (refusal) {
+    case ManifestRefusal::Older: return L"sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski";
+    case ManifestRefusal::Expired: return L"sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil)";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
   FinishedView view;
   view.progress = -1;
@@ -23,7 +37,11 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
         view.state = WindowState::Ready;
         view.startEnabled = true;
         view.progress = 1.0;
-        if (result.signatureFailed) {
+        if (result.signatureFailed && RefusalReason(result.refusal) != nullptr) {
+          view.status = L"Güncelleme uygulanmadı — oyun son doğrulanan hâliyle başlatılabilir.";
+          view.detail = std::wstring(L"Güncelleme uygulanmadı: ") + RefusalReason(result.refusal) +
+                        L". Oyun son doğrulanan hâliyle açılabilir.";
+        } else if (result.signatureFailed) {
           view.status = L"Güncelleme doğrulanamadı — oyun son doğrulanan hâliyle başlatılabilir.";
           view.detail =
               L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme uygulanmadı. "
@@ -32,10 +50,15 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
           view.status = L"Sunucuya ulaşılamadı — oyun son bilinen hâliyle başlatılabilir.";
         }
       } else {
-        view.detail = result.signatureFailed
-                          ? L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme "
-                            L"uygulanmadı. Biraz sonra YENİDEN DENE'ye basın."
-                          : L"İnternet bağlantınızı denetleyip YENİDEN DENE'ye basın.";
+        if (result.signatureFailed && RefusalReason(result.refusal) != nullptr) {
+          view.detail = std::wstring(L"Güncelleme uygulanmadı: ") + RefusalReason(result.refusal) +
+                        L". Biraz sonra YENİDEN DENE'ye basın.";
+        } else {
+          view.detail = result.signatureFailed
+                            ? L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme "
+                              L"uygulanmadı. Biraz sonra YENİDEN DENE'ye basın."
+                            : L"İnternet bağlantınızı denetleyip YENİDEN DENE'ye basın.";
+        }
       }
       break;
     case SyncOutcome::GameOpen:

@@ -59,6 +59,34 @@ TEST(FinishedViewTest, OutcomeDecidesStateTextsAndExitCode) {
   }
 }
 
+// A verified manifest refused as older or expired says so, not that the signature failed.
+TEST(FinishedViewTest, AManifestRefusedAsOlderOrExpiredSaysWhy) {
+  const struct {
+    ManifestRefusal refusal;
+    bool offlineVerified;
+    const wchar_t* status;
+    const wchar_t* detail;
+  } rows[] = {
+      {ManifestRefusal::Older, true, L"Güncelleme uygulanmadı — oyun son doğrulanan hâliyle başlatılabilir.",
+       L"Güncelleme uygulanmadı: sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski. Oyun son doğrulanan "
+       L"hâliyle açılabilir."},
+      {ManifestRefusal::Expired, false, nullptr,
+       L"Güncelleme uygulanmadı: sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil). Biraz sonra "
+       L"YENİDEN DENE'ye basın."},
+  };
+  for (const auto& row : rows) {
+    SyncResult result;
+    result.outcome = SyncOutcome::Offline;
+    result.message = L"sonucun iletisi";
+    result.signatureFailed = true;
+    result.refusal = row.refusal;
+    result.offlineVerified = row.offlineVerified;
+    const FinishedView view = ViewAfterRun(result, false);
+    EXPECT_EQ(ToUtf8(view.status), ToUtf8(row.status ? row.status : L"sonucun iletisi"));
+    EXPECT_EQ(ToUtf8(view.detail), ToUtf8(row.detail));
+  }
+}
+
 TEST(FinishedViewTest, TheLogLineNamesTheOutcomeByNumber) {
   struct Row {
     SyncOutcome outcome;

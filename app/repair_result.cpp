@@ -22,6 +22,16 @@ RepairResultText DescribeRepairResult(const SyncResult& r) {
       text.english = FormatText(L"Repair complete: %d files checked, all correct. Nothing to repair.",
                                 r.manifestFileCount);
     }
+  } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Older) {
+    text.turkish = L"Onarım yapılamadı: sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski. Biraz sonra "
+                   L"yeniden deneyin.";
+    text.english = L"Repair failed: the server offers an older release than this installation has already accepted. "
+                   L"Try again later.";
+  } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Expired) {
+    text.turkish = L"Onarım yapılamadı: sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil). Biraz "
+                   L"sonra yeniden deneyin.";
+    text.english = L"Repair failed: the server's release has expired (the server is not up to date). Try again "
+                   L"later.";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed) {
     text.turkish = L"Onarım yapılamadı: güncelleme doğrulanamadı (sunucudaki dosya listesi imzayla tutmadı). Biraz "
                    L"sonra yeniden deneyin.";

@@ -20,6 +20,11 @@ SyncResult Result(SyncOutcome outcome, int32_t downloaded, int32_t failed, bool 
   return r;
 }
 
+SyncResult WithRefusal(SyncResult r, ManifestRefusal refusal) {
+  r.refusal = refusal;
+  return r;
+}
+
 TEST(RepairResultTest, EachOutcomeHasItsTurkishAndEnglishText) {
   struct Row {
     const char* name;
@@ -40,6 +45,15 @@ TEST(RepairResultTest, EachOutcomeHasItsTurkishAndEnglishText) {
        L"deneyin.",
        L"Repair failed: the update could not be verified (the server's file list signature did not match). Try again "
        L"later."},
+      {"older release", WithRefusal(Result(SyncOutcome::Offline, 0, 0, true), ManifestRefusal::Older), false,
+       L"Onarım yapılamadı: sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski. Biraz sonra yeniden "
+       L"deneyin.",
+       L"Repair failed: the server offers an older release than this installation has already accepted. Try again "
+       L"later."},
+      {"expired release", WithRefusal(Result(SyncOutcome::Offline, 0, 0, true), ManifestRefusal::Expired), false,
+       L"Onarım yapılamadı: sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil). Biraz sonra yeniden "
+       L"deneyin.",
+       L"Repair failed: the server's release has expired (the server is not up to date). Try again later."},
       {"offline", Result(SyncOutcome::Offline, 0, 0, false), false,
        L"Onarım yapılamadı: sunucuya ulaşılamadı. İnternet bağlantınızı denetleyip yeniden deneyin.",
        L"Repair failed: the update server could not be reached. Check your internet connection and try again."},
