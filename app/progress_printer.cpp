@@ -29,6 +29,9 @@ std::wstring ProgressLine(const SyncProgress& progress) {
       return FormatText(L"  [indirme] %d / %d dosya, %s / %s", progress.downloadFilesDone.load(),
                         progress.downloadFilesTotal.load(), FormatBytes(progress.downloadBytesDone.load()).c_str(),
                         FormatBytes(progress.downloadBytesTotal.load()).c_str());
+    case SyncProgress::Connecting:
+      // A stalled server shows as this line repeating.
+      return L"  [manifest] sunucudan manifest alınıyor…";
     default:
       return {};
   }
