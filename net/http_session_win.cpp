@@ -61,7 +61,8 @@ std::string QueryText(HINTERNET request, DWORD which) {
 HttpTimeouts WithinDeadline(const HttpTimeouts& base, std::chrono::steady_clock::time_point deadline) {
   if (deadline == std::chrono::steady_clock::time_point::max()) return base;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  const uint32_t ms = static_cast<uint32_t>(std::max<int64_t>(left.count(), 1));
+  // A little past the deadline, so a wait that runs out finds it passed.
+  const uint32_t ms = static_cast<uint32_t>(std::max<int64_t>(left.count(), 0) + 100);
   return {std::min(base.resolveMs, ms), std::min(base.connectMs, ms), std::min(base.sendMs, ms),
           std::min(base.receiveMs, ms)};
 }

@@ -17,10 +17,12 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 }  // namespace
 
+std::wstring PartRecordFolder(const std::wstring& dataDir) { return JoinPath(dataDir, "parts"); }
+
 std::wstring PartRecordPath(const std::wstring& dataDir, const std::string& manifestPath) {
   const std::string key = PathKey(manifestPath);
   const std::string name = Sha256Hex(key.data(), key.size()).substr(0, kNameDigits);
-  return JoinPath(JoinPath(dataDir, "parts"), name);
+  return JoinPath(PartRecordFolder(dataDir), name);
 }
 
 std::string FormatPartRecord(const PartRecord& record) {

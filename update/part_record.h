@@ -19,6 +19,8 @@ struct PartRecord {
   std::string validator;  // ETag or Last-Modified, as the server sent it
 };
 
+// LauncherData/parts: the records' own folder.
+std::wstring PartRecordFolder(const std::wstring& dataDir);
 // LauncherData/parts/<first 16 hex digits of SHA-256 of the path's PathKey>.
 std::wstring PartRecordPath(const std::wstring& dataDir, const std::string& manifestPath);
 

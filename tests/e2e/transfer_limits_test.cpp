@@ -131,8 +131,13 @@ TEST_F(TransferLimitsTest, TheManifestDeadlineAndTheRateFloorEndSlowServersInSec
   ExpectRun(slow, 1, {{"sonuc", "Hata"}, {"basarisiz", "1"}});
   EXPECT_LT(seconds, 25.0) << Describe(slow);
   int floorLines = 0;
+  // The floor's message, or (wine's WinHTTP, whose reads wait for a whole
+  // buffer) the time-out of a read that the floor's window shortened.
   for (const std::string& line : slow.log)
-    floorLines += line.rfind("  deneme ", 0) == 0 && line.find("sunucu çok yavaş: 2 sn") != std::string::npos ? 1 : 0;
+    floorLines += line.rfind("  deneme ", 0) == 0 && (line.find("sunucu çok yavaş: 2 sn") != std::string::npos ||
+                                                      line.find("indirme yarıda kesildi") != std::string::npos)
+                      ? 1
+                      : 0;
   EXPECT_EQ(floorLines, 3) << Describe(slow);
 }
 
