@@ -170,8 +170,31 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
       DWORD readWait = WithinDeadline(timeouts, request.deadline).receiveMs;
       WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &readWait, sizeof readWait);
     }
+    // Waiting for what is available and reading only that returns as soon as
+    // bytes come: a read of the whole buffer can wait for all of it (wine
+    // does), and a server that trickles would then hold it past every floor,
+    // deadline and cancel check.
+    DWORD available = 0;
+    DWORD want = static_cast<DWORD>(buffer.size());
+    if (WinHttpQueryDataAvailable(handle.get(), &available)) {
+      // Nothing available after the wait: the body is complete.
+      if (available == 0) {
+        sink.BodyEnd();
+        return {};
+      }
+      want = std::min(available, want);
+    } else {
+      // Wine fails the query with "insufficient buffer" at the end of an empty
+      // chunked body, where a read reports the end; every other failure is
+      // final (reading after a broken connection crashes wine's WinHTTP).
+      const DWORD error = GetLastError();
+      if (error != ERROR_INSUFFICIENT_BUFFER) {
+        sink.BodyFailed(error);
+        return {};
+      }
+    }
     DWORD read = 0;
-    if (!WinHttpReadData(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+    if (!WinHttpReadData(handle.get(), buffer.data(), want, &read)) {
       sink.BodyFailed(GetLastError());
       return {};
     }

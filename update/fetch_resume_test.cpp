@@ -199,8 +199,9 @@ TEST_F(FetchResumeTest, AWholeKeptFileNeedsNoRequestAndACancelKeepsWhatCameForTh
   EXPECT_EQ(progress_.downloadBytesDone.load(), 0u);
   ASSERT_TRUE(StatFile(limits_.recordPath).exists);
   const uint64_t kept = StatFile(Part(again)).size;
+  // Some of the bytes after the stall may have come in before the cancel was seen.
   EXPECT_GT(kept, 0u);
-  EXPECT_LE(kept, 150000u);
+  EXPECT_LT(kept, kSize);
 
   cancel_ = false;
   ASSERT_TRUE(Fetch(BaseUrl(), again)) << ToUtf8(error_);
