@@ -53,6 +53,9 @@ ProgressView ViewOfProgress(const ProgressCounters& c, const std::wstring& runSt
     if (bytesPerSecond > 0) view.detail += L" · " + FormatBytes(static_cast<uint64_t>(bytesPerSecond)) + L"/sn";
     view.line = FormatText(L"  [indirme] %d / %d dosya, %s / %s", c.downloadFilesDone, c.downloadFilesTotal,
                            done.c_str(), total.c_str());
+  } else if (c.phase == SyncProgress::Connecting) {
+    // A stalled server shows as this line repeating.
+    view.line = L"  [manifest] sunucudan manifest alınıyor…";
   }
   return view;
 }

@@ -49,6 +49,10 @@ LauncherSettings LoadSettings(const std::wstring& root, const std::string& serve
   s.allowOfflineStart = ini.GetBool("Patch", "AllowOfflineStart", false);
   s.downloadThreads = std::clamp(ini.GetInt("Patch", "DownloadThreads", 4), 1, 16);
   s.hashThreads = std::clamp(ini.GetInt("Patch", "HashThreads", 0), 0, 32);
+  s.manifestDeadlineSec = std::clamp(ini.GetInt("Patch", "ManifestDeadlineSec", 120), 1, 3600);
+  s.minRateKBps = std::clamp(ini.GetInt("Patch", "MinRateKBps", 4), 0, 1024 * 1024);
+  s.minRateSec = std::clamp(ini.GetInt("Patch", "MinRateSec", 30), 1, 3600);
+  s.maxKBps = std::clamp(ini.GetInt("Patch", "MaxKBps", 0), 0, 1024 * 1024 * 1024);
 
   const std::string theme = ini.GetString("Launcher", "Theme", kDefaultTheme);
   std::string normalized;

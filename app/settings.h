@@ -16,6 +16,10 @@ struct LauncherSettings {
   bool allowOfflineStart = false;
   int32_t downloadThreads = 4;   // 1..16
   int32_t hashThreads = 0;       // 0 (automatic)..32
+  int32_t manifestDeadlineSec = 120;  // [Patch] ManifestDeadlineSec, 1..3600
+  int32_t minRateKBps = 4;       // [Patch] MinRateKBps, 0 (no floor)..; KiB/s
+  int32_t minRateSec = 30;       // [Patch] MinRateSec, 1..3600
+  int32_t maxKBps = 0;           // [Patch] MaxKBps, 0 (no cap)..; KiB/s for all workers
   std::wstring themePath;        // absolute path of the theme file
   bool closeOnStart = true;
 };

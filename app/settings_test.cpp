@@ -151,6 +151,30 @@ TEST_F(SettingsTest, ServerIniValues) {
   }
 }
 
+TEST_F(SettingsTest, TransferLimitsAreReadClampedAndPassedToTheRun) {
+  struct Row {
+    const char* ini;
+    int32_t deadline, minRate, minRateSec, maxKBps;
+  };
+  const Row rows[] = {
+      {"", 120, 4, 30, 0},
+      {"[Patch]\nManifestDeadlineSec=3\nMinRateKBps=8\nMinRateSec=2\nMaxKBps=256\n", 3, 8, 2, 256},
+      // 0 turns the floor and the cap off; a deadline and a window never fall to nothing.
+      {"[Patch]\nManifestDeadlineSec=0\nMinRateKBps=0\nMinRateSec=0\nMaxKBps=0\n", 1, 0, 1, 0},
+      {"[Patch]\nManifestDeadlineSec=99999\nMinRateKBps=-5\nMinRateSec=99999\nMaxKBps=-1\n", 3600, 0, 3600, 0},
+      {"[Launcher]\nMaxKBps=256\n", 120, 4, 30, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("Server.ini:\n") + row.ini);
+    WriteServerIni(row.ini);
+    const LauncherSettings s = LoadSettings(root_, "");
+    EXPECT_EQ(s.manifestDeadlineSec, row.deadline);
+    EXPECT_EQ(s.minRateKBps, row.minRate);
+    EXPECT_EQ(s.minRateSec, row.minRateSec);
+    EXPECT_EQ(s.maxKBps, row.maxKBps);
+  }
+}
+
 TEST_F(SettingsTest, ThemePath) {
   struct Row {
     std::string theme;

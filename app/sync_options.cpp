@@ -13,6 +13,10 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.repair = repair;
   sync.hashThreads = settings.hashThreads;
   sync.downloadThreads = settings.downloadThreads;
+  sync.manifestDeadlineSec = static_cast<uint32_t>(settings.manifestDeadlineSec);
+  sync.minRateBytesPerSec = static_cast<uint32_t>(settings.minRateKBps) * 1024;
+  sync.minRateWindowSec = static_cast<uint32_t>(settings.minRateSec);
+  sync.maxBytesPerSec = static_cast<uint64_t>(settings.maxKBps) * 1024;
   sync.launcherPath = LauncherExePath();
   sync.allowSelfUpdate = !options.updated;
   sync.log = &log;

@@ -9,7 +9,9 @@
 #   - the launcher's peak resident memory in each scenario (/usr/bin/time), with
 #     the re-check of the small release held to 20 MB;
 #   - repair (launcher --onar, every file hashed again) against sha256sum and
-#     openssl dgst -sha256, each run as two processes through xargs -P 2.
+#     openssl dgst -sha256, each run as two processes through xargs -P 2;
+#   - resume of the large release killed (SIGKILL) at half its bytes: the
+#     launcher's next run against `curl -C -` continuing its own killed run.
 # Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
 # "large" (6 files, ~1.5 GB), signed with the development key, served by a private
 # nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
@@ -300,6 +302,52 @@ run_fresh() {
   rm -rf "$dest"
 }
 
+# bytes_below <folder>: regular files' bytes, LauncherData aside ("<file>.part" included).
+bytes_below() { find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Server.ini -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }'; }
+
+# kill_at_half <folder> <command...>: starts the command in the background and
+# kills it (SIGKILL, as a power cut or the task manager would) once half of the
+# release's bytes lie in the folder.
+kill_at_half() {
+  local folder=$1 pid half
+  shift
+  half=$(awk -v t="${expected_tally#* }" 'BEGIN { printf "%.0f", t / 2 }')
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null && [ "$(bytes_below "$folder")" -lt "$half" ]; do sleep 0.05; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# The large release killed at half its bytes, then continued: the launcher's
+# next run (Range with If-Range from its .part files) against `curl -C -` over
+# the same list (4 at once), each starting from what its killed run left.
+run_resume() {
+  local scenario="resume $rel (killed at 50%)" root=$work/root-$rel dest=$work/dest
+  fresh_root "$root"
+  printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
+  kill_at_half "$root" "$bin/Launcher" --sessiz --kok "$root" --url "$release_url"
+  local kept
+  kept=$(bytes_below "$root")
+  if timed launcher "$root" && grep -q 'OZET sonuc=Tamam' "$work/launcher.out" && expect_tally "$root"; then
+    record "$scenario" "launcher (4 workers)" "$elapsed" "kept $kept B, fetched $(ozet_field bayt) B"
+  else
+    record "$scenario" "launcher (4 workers)" FAILED
+  fi
+
+  fresh_root "$dest"
+  kill_at_half "$dest" curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 -K "$work/curl-all.cfg"
+  kept=$(bytes_below "$dest")
+  # A file that was complete answers 416 to its range: curl counts it done.
+  if timed quiet curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 -C - -K "$work/curl-all.cfg" &&
+    expect_tally "$dest"; then
+    record "$scenario" "curl -C - --parallel-max 4" "$elapsed" "kept $kept B"
+  else
+    record "$scenario" "curl -C - --parallel-max 4" FAILED
+  fi
+  rm -rf "$dest"
+}
+
 curl_sync_name="curl --parallel-max 4, sync -f"
 curl_then_sync() {
   curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 4 -K "$work/curl-all.cfg" &&
@@ -410,6 +458,10 @@ for rel in "${ready[@]}"; do
   for round in $(seq "$repeats"); do
     say "$rel: fresh install, round $round"
     run_fresh
+    if [ "$rel" = large ]; then
+      say "$rel: resume after a kill at 50%, round $round"
+      run_resume
+    fi
   done
   # Warm: the installation was just written, but make sure every byte is in memory.
   find "$work/root-$rel" -type f -print0 | xargs -0 cat >/dev/null
@@ -438,6 +490,7 @@ target_for() {
     # every file stat-ed) against a bare stat walk of the same folder.
     "cached re-check small"*) echo "1.0 at most the time of the find -printf stat walk" ;;
     "cached re-check"*) echo "2.0 within 2x of the find -printf stat walk" ;;
+    "resume"*) echo "1.1 within 1.1x of curl -C -" ;;
     "repair"*) echo "1.5 within 1.5x of the faster digest tool" ;;
   esac
 }

@@ -25,6 +25,27 @@ bool DownloadFile::Create(const std::wstring& path, uint32_t& error) {
   return true;
 }
 
+bool DownloadFile::OpenAt(const std::wstring& path, uint64_t offset, uint32_t& error) {
+  uint32_t ignored = 0;
+  Close(ignored);
+  int fd;
+  do {
+    fd = open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = ErrnoToWindowsError(errno);
+    return false;
+  }
+  if (ftruncate(fd, static_cast<off_t>(offset)) != 0 || lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error = ErrnoToWindowsError(errno);
+    close(fd);
+    return false;
+  }
+  handle_ = fd;
+  error = 0;
+  return true;
+}
+
 bool DownloadFile::Write(const uint8_t* data, size_t size, uint32_t& error) {
   // write() may store less than asked without an error; only no progress at
   // all counts as a short write.

@@ -4,13 +4,17 @@
 
 #include "base/error.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "net/http_messages.h"
+#include "net/rate_limit.h"
 
 namespace dl {
 namespace {
 
 // WinHTTP's "connection terminated abnormally".
 constexpr uint32_t kConnectionError = 12030;
+// WinHTTP's "the operation timed out".
+constexpr uint32_t kTimeoutError = 12002;
 
 bool IsSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
 
@@ -20,11 +24,11 @@ bool EndedEarly(int64_t contentLength, uint64_t received) {
 
 }  // namespace
 
-bool MemoryBodySink::Headers(uint32_t status, int64_t contentLength) {
-  result_.status = status;
-  contentLength_ = contentLength;
-  if (status != 200) {
-    FailWithStatus(result_, status, true);
+bool MemoryBodySink::Headers(const HttpHead& head) {
+  result_.status = head.status;
+  contentLength_ = head.contentLength;
+  if (head.status != 200) {
+    FailWithStatus(result_, head.status, true);
     return false;
   }
   return true;
@@ -61,32 +65,79 @@ void MemoryBodySink::BodyFailed(uint32_t error) {
   result_.bytes = body_.size();
 }
 
-bool FileBodySink::Headers(uint32_t status, int64_t contentLength) {
-  result_.status = status;
-  contentLength_ = contentLength;
-  if (status != 200) {
-    FailWithStatus(result_, status, true);
+bool FileBodySink::Headers(const HttpHead& head) {
+  result_.status = head.status;
+  contentLength_ = head.contentLength;
+  const bool asked = options_.resumeFrom > 0 && !options_.ifRange.empty();
+  if (head.status != 200 && !(head.status == 206 && asked)) {
+    FailWithStatus(result_, head.status, true);
     return false;
   }
-  if (expected_ >= 0 && contentLength >= 0 && contentLength != expected_) {
+  const std::string validator = HttpValidator(head.etag, head.lastModified);
+  if (head.status == 206) {
+    // Only the asked range of the same file continues what is kept.
+    if (head.rangeStart != static_cast<int64_t>(options_.resumeFrom) ||
+        (expected_ >= 0 && head.rangeTotal >= 0 && head.rangeTotal != expected_)) {
+      FailWithText(result_, L"sunucu istenen aralığı göndermedi");
+      return false;
+    }
+    if (!validator.empty() && validator != options_.ifRange) {
+      FailWithText(result_, L"sunucudaki dosya değişmiş (doğrulayıcı farklı)");
+      return false;
+    }
+    offset_ = options_.resumeFrom;
+  }
+  const int64_t wanted = expected_ >= 0 ? expected_ - static_cast<int64_t>(offset_) : -1;
+  if (wanted >= 0 && head.contentLength >= 0 && head.contentLength != wanted) {
     FailWithText(result_, FormatText(L"sunucudaki dosyanın boyutu farklı (%lld, beklenen %lld) — "
                                      L"sunucudaki manifest eski olabilir",
-                                     static_cast<long long>(contentLength),
+                                     static_cast<long long>(head.contentLength + static_cast<int64_t>(offset_)),
                                      static_cast<long long>(expected_)));
     return false;
   }
+  if (!OpenFile(head)) return false;
+  result_.offset = offset_;
+  windowStart_ = std::chrono::steady_clock::now();
+  if (options_.onStart) options_.onStart(validator, offset_);
+  return true;
+}
+
+bool FileBodySink::OpenFile(const HttpHead& head) {
   uint32_t error = 0;
-  if (!file_.Create(path_, error)) {
+  const bool opened = offset_ > 0 ? file_.OpenAt(path_, offset_, error) : file_.Create(path_, error);
+  if (!opened) {
     FailWithSystemError(result_, L"geçici dosya yazılamadı", error);
     return false;
   }
   return true;
 }
 
+bool FileBodySink::BelowFloor() {
+  if (options_.minBytesPerSecond == 0 || options_.minRateWindowMs == 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_) - windowCapWait_;
+  if (spent.count() < static_cast<int64_t>(options_.minRateWindowMs)) return false;
+  const uint64_t moved = result_.bytes + pending_.size() - windowBytes_;
+  if (moved * 1000 >= static_cast<uint64_t>(options_.minBytesPerSecond) * static_cast<uint64_t>(spent.count())) {
+    windowStart_ = now;
+    windowBytes_ = result_.bytes + pending_.size();
+    windowCapWait_ = std::chrono::milliseconds(0);
+    return false;
+  }
+  WritePending();
+  uint32_t ignored = 0;
+  file_.Close(ignored);
+  FailWithText(result_, FormatText(L"sunucu çok yavaş: %u sn boyunca saniyede %s altında kaldı",
+                                   (options_.minRateWindowMs + 999) / 1000,
+                                   FormatBytes(options_.minBytesPerSecond).c_str()));
+  result_.winError = kTimeoutError;
+  return true;
+}
+
 bool FileBodySink::StopBeforeRead() {
-  if (!IsSet(cancel_)) return false;
-  // What was gathered but not written is dropped with the download.
-  pending_.clear();
+  if (!IsSet(cancel_)) return BelowFloor();
+  // What was gathered is written: a later transfer may continue after it.
+  WritePending();
   uint32_t ignored = 0;
   file_.Close(ignored);
   FailCancelled(result_);
@@ -114,7 +165,8 @@ bool FileBodySink::WritePending() {
 }
 
 bool FileBodySink::Body(const uint8_t* data, size_t size) {
-  if (expected_ >= 0 && result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
+  if (options_.cap != nullptr) windowCapWait_ += options_.cap->Take(size, cancel_);
+  if (expected_ >= 0 && offset_ + result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
     if (WritePending() && WriteChunk(data, size)) {
       uint32_t ignored = 0;
       file_.Close(ignored);
@@ -148,13 +200,14 @@ void FileBodySink::BodyEnd() {
 }
 
 void FileBodySink::BodyFailed(uint32_t error) {
+  WritePending();
   uint32_t ignored = 0;
   file_.Close(ignored);
   FailWithSystemError(result_, L"indirme yarıda kesildi", error);
 }
 
-bool PostBodySink::Headers(uint32_t status, int64_t contentLength) {
-  result_.status = status;
+bool PostBodySink::Headers(const HttpHead& head) {
+  result_.status = head.status;
   return true;
 }
 

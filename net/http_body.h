@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +31,7 @@ class MemoryBodySink : public HttpResponseSink {
   MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap,
                  const std::atomic<bool>* cancel)
       : result_(result), body_(body), cap_(cap), cancel_(cancel) {}
-  bool Headers(uint32_t status, int64_t contentLength) override;
+  bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kMemoryReadSize; }
   bool Body(const uint8_t* data, size_t size) override;
@@ -46,7 +47,9 @@ class MemoryBodySink : public HttpResponseSink {
 };
 
 // GET into a file: the file is created only for a 200 whose Content-Length
-// agrees with the expected size, and closed (never deleted) on every path.
+// agrees with the expected size, or continued at the asked offset for a 206
+// that answers the Range request with the same validator; closed (never
+// deleted) on every path. The rate floor is judged before every read.
 // Pieces smaller than a read are gathered and written (then hashed) a read's
 // worth at a time: libcurl hands over 16 KiB at most, and a system call per
 // 16 KiB was a large share of a download's cost. The piece that crosses the
@@ -54,9 +57,10 @@ class MemoryBodySink : public HttpResponseSink {
 class FileBodySink : public HttpResponseSink {
  public:
   FileBodySink(HttpResult& result, const std::wstring& path, const HttpChunkHandler& onChunk,
-               const std::atomic<bool>* cancel, int64_t expectedSize)
-      : result_(result), path_(path), onChunk_(onChunk), cancel_(cancel), expected_(expectedSize) {}
-  bool Headers(uint32_t status, int64_t contentLength) override;
+               const std::atomic<bool>* cancel, const FileGetOptions& options)
+      : result_(result), path_(path), onChunk_(onChunk), cancel_(cancel), options_(options),
+        expected_(options.expectedSize) {}
+  bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }
   bool Body(const uint8_t* data, size_t size) override;
@@ -68,13 +72,23 @@ class FileBodySink : public HttpResponseSink {
   const std::wstring& path_;
   const HttpChunkHandler& onChunk_;
   const std::atomic<bool>* cancel_;
+  const FileGetOptions& options_;
   int64_t expected_;
+  // Opens the file for the accepted answer; false after failing the result.
+  bool OpenFile(const HttpHead& head);
+  // True (after failing the result) when the floor's window ended too slow.
+  bool BelowFloor();
   // Writes the chunk, counts it and hands it over; false after failing the result.
   bool WriteChunk(const uint8_t* data, size_t size);
   bool WritePending();
 
   int64_t contentLength_ = -1;
+  uint64_t offset_ = 0;  // where the body starts in the file
   DownloadFile file_;
+  // The rate floor's current window.
+  std::chrono::steady_clock::time_point windowStart_;
+  uint64_t windowBytes_ = 0;
+  std::chrono::milliseconds windowCapWait_{0};
   std::vector<uint8_t> pending_;  // received, not yet written
 };
 
@@ -84,7 +98,7 @@ class PostBodySink : public HttpResponseSink {
  public:
   PostBodySink(HttpResult& result, std::string& response, size_t cap)
       : result_(result), response_(response), cap_(cap) {}
-  bool Headers(uint32_t status, int64_t contentLength) override;
+  bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override { return false; }
   size_t ReadSize() const override { return kPostReadSize; }
   bool Body(const uint8_t* data, size_t size) override;

@@ -1,5 +1,7 @@
 #include "net/http_client.h"
 
+#include <algorithm>
+
 #include "base/format.h"
 #include "base/unicode.h"
 #include "net/http_body.h"
@@ -11,6 +13,8 @@ namespace {
 
 // Error code of a client without a session: "the device is not ready".
 constexpr uint32_t kNoSessionError = 21;
+// WinHTTP's "the operation timed out".
+constexpr uint32_t kDeadlineError = 12002;
 
 bool IsSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
 
@@ -29,6 +33,18 @@ bool Prepare(const HttpSession& session, const std::string& url, HttpUrl& parsed
   return true;
 }
 
+}  // namespace
+
+// A call that failed because the client's deadline passed says so, whatever
+// stage it was in.
+void HttpClient::NoteDeadline(HttpResult& result) const {
+  if (result.ok || result.cancelled || deadline_ == std::chrono::steady_clock::time_point::max()) return;
+  if (std::chrono::steady_clock::now() < deadline_) return;
+  FailWithSystemError(result, L"sunucu süresinde yanıt vermedi", kDeadlineError);
+}
+
+namespace {
+
 void Run(const HttpSession& session, const HttpUrl& url, const HttpRequest& request,
          HttpResponseSink& sink, HttpResult& result) {
   const HttpExchangeResult exchange = session.Exchange(url, request, sink);
@@ -42,7 +58,17 @@ HttpClient::HttpClient() : HttpClient(kHttpSessionTimeouts, kHttpPostTimeouts) {
 HttpClient::HttpClient(const HttpTimeouts& session, const HttpTimeouts& post)
     : session_(std::make_unique<HttpSession>(session, post)) {}
 
+HttpClient::HttpClient(const HttpTimeouts& session, const HttpTimeouts& post,
+                       std::chrono::steady_clock::time_point deadline)
+    : session_(std::make_unique<HttpSession>(session, post)), deadline_(deadline) {}
+
 HttpClient::~HttpClient() = default;
+
+std::string HttpValidator(const std::string& etag, const std::string& lastModified) {
+  // A weak ETag may not guard a range: the bytes behind it may differ.
+  if (!etag.empty() && etag.compare(0, 2, "W/") != 0) return etag;
+  return lastModified;
+}
 
 HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, uint64_t cap,
                                    const std::atomic<bool>* cancel) {
@@ -57,8 +83,10 @@ HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, ui
   HttpRequest request;
   // Caches between here and the server must not hand out an older manifest.
   request.headers = L"Cache-Control: no-cache\r\nPragma: no-cache\r\n";
+  request.deadline = deadline_;
   MemoryBodySink sink(result, body, cap, cancel);
   Run(*session_, parsed, request, sink, result);
+  NoteDeadline(result);
   return result;
 }
 
@@ -72,8 +100,38 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
     FailCancelled(result);
     return result;
   }
-  FileBodySink sink(result, path, onChunk, cancel, expectedSize);
-  Run(*session_, parsed, HttpRequest{}, sink, result);
+  FileGetOptions options;
+  options.expectedSize = expectedSize;
+  return GetToFile(url, path, onChunk, cancel, options);
+}
+
+HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path,
+                                 const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
+                                 const FileGetOptions& options) {
+  HttpResult result;
+  HttpUrl parsed;
+  if (!Prepare(*session_, url, parsed, result)) return result;
+  if (IsSet(cancel)) {
+    FailCancelled(result);
+    return result;
+  }
+  HttpRequest request;
+  request.deadline = deadline_;
+  if (options.resumeFrom > 0 && !options.ifRange.empty()) {
+    request.headers = FormatText(L"Range: bytes=%llu-\r\nIf-Range: %s\r\n",
+                                 static_cast<unsigned long long>(options.resumeFrom),
+                                 ToUtf16(options.ifRange).c_str());
+  }
+  // A server that sends nothing at all is below any floor: no single wait may
+  // outlast the floor's window.
+  HttpTimeouts timeouts = session_->sessionTimeouts();
+  if (options.minBytesPerSecond > 0 && options.minRateWindowMs > 0) {
+    timeouts.receiveMs = std::min(timeouts.receiveMs, options.minRateWindowMs);
+    request.timeouts = &timeouts;
+  }
+  FileBodySink sink(result, path, onChunk, cancel, options);
+  Run(*session_, parsed, request, sink, result);
+  NoteDeadline(result);
   return result;
 }
 

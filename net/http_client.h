@@ -2,13 +2,15 @@
 // through: GET into memory, GET into a file, and POST.
 //
 // Failures come back in HttpResult with a Turkish message (and the Windows
-// error code where the system reported one); nothing throws. There is no retry,
-// resume or Range request here: every download starts at the first byte and
-// callers decide about retries. One client may be used by many threads at once:
-// each call opens and closes its own connection and request.
+// error code where the system reported one); nothing throws. There is no retry
+// here: callers decide about retries and about continuing a file from where an
+// earlier transfer stopped (a Range request guarded by If-Range). One client
+// may be used by many threads at once: each call opens and closes its own
+// connection and request.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,7 @@ struct HttpResult {
   uint32_t status = 0;     // HTTP status, 0 when no response arrived
   uint32_t winError = 0;   // Windows error code of the failing call, 0 if none
   uint64_t bytes = 0;      // body bytes received (GET) or sent (POST)
+  uint64_t offset = 0;     // file GET: where the received body starts in the file
   std::wstring message;    // empty on success, else the Turkish reason
 };
 
@@ -46,6 +49,31 @@ inline constexpr HttpTimeouts kHttpPostTimeouts = {5000, 5000, 15000, 15000};
 using HttpChunkHandler = std::function<void(const uint8_t* data, size_t size)>;
 
 class HttpSession;
+class RateLimit;
+
+// What a file GET continues, how slow it may be and what caps its speed.
+struct FileGetOptions {
+  // The file's whole size; < 0 unknown (see GetToFile).
+  int64_t expectedSize = -1;
+  // Bytes already in the file from an earlier transfer. When > 0 (and
+  // `ifRange` is set) the rest is asked for with "Range: bytes=N-" and
+  // "If-Range: <ifRange>": a 206 from byte N with the same validator is
+  // appended after those bytes; a 200 (the file changed, or the server ignores
+  // ranges) replaces the file from its first byte. Any other partial answer
+  // fails without touching the file.
+  uint64_t resumeFrom = 0;
+  std::string ifRange;
+  // A transfer whose body moves fewer than `minBytesPerSecond` over a window
+  // of `minRateWindowMs` fails with 12002 (time spent waiting for `cap` is not
+  // counted). 0 in either: no floor.
+  uint32_t minBytesPerSecond = 0;
+  uint32_t minRateWindowMs = 0;
+  RateLimit* cap = nullptr;  // shared speed cap, may be null
+  // Called once the answer is accepted, before the first body byte reaches the
+  // file: the server's validator (HttpValidator) and where the body starts
+  // (resumeFrom for a continued file, 0 for a whole one).
+  std::function<void(const std::string& validator, uint64_t offset)> onStart;
+};
 
 class HttpClient {
  public:
@@ -54,6 +82,11 @@ class HttpClient {
   HttpClient();
   // For tests: shorter time-outs for every request and for POST requests.
   HttpClient(const HttpTimeouts& session, const HttpTimeouts& post);
+  // Every call of this client ends by `deadline` (error 12002 when it had to
+  // stop), however slowly the server sends: for fetches that must finish in a
+  // bounded time as a whole.
+  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post,
+             std::chrono::steady_clock::time_point deadline);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -72,6 +105,11 @@ class HttpClient {
   HttpResult GetToFile(const std::string& url, const std::wstring& path,
                        const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
                        int64_t expectedSize);
+  // The same with a continued transfer, a rate floor and a cap. The chunks
+  // handed to `onChunk` are the received ones only (not the kept bytes).
+  HttpResult GetToFile(const std::string& url, const std::wstring& path,
+                       const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
+                       const FileGetOptions& options);
 
   // POST of `body` with `headers` (CRLF-terminated lines, may be empty).
   // `response` receives at most `responseCap` bytes of the answer; the rest is
@@ -80,7 +118,14 @@ class HttpClient {
                   std::string& response, size_t responseCap);
 
  private:
+  void NoteDeadline(HttpResult& result) const;
+
   std::unique_ptr<HttpSession> session_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
+
+// The validator of an answer for a later If-Range: a strong ETag, else
+// Last-Modified; empty when the server gave neither.
+std::string HttpValidator(const std::string& etag, const std::string& lastModified);
 
 }  // namespace dl

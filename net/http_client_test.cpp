@@ -449,8 +449,11 @@ TEST_F(HttpClientTest, ACancelDuringTheBodyStopsBeforeTheNextReadAndKeepsTheFile
   EXPECT_EQ(result.status, 200u);
   EXPECT_EQ(result.winError, 0u);
   EXPECT_EQ(result.message, L"iptal edildi");
-  // One read, however much it brought (wine waits for the whole body there).
-  EXPECT_EQ(chunks.count, 1u);
+  // One read, however much it brought (wine waits for the whole body there),
+  // and the rest of what was gathered before the cancel written after it, for
+  // a later transfer to continue: two chunks at most.
+  EXPECT_LE(chunks.count, 2u);
+  EXPECT_LE(result.bytes, 300000u);
   EXPECT_GT(result.bytes, 0u);
   // Closed, not deleted: the caller decides.
   EXPECT_TRUE(FileContents(Target()) == FaultServerPattern(result.bytes));

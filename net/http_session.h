@@ -5,6 +5,7 @@
 // Thread-safe: each exchange owns its connection and request.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,24 @@ struct HttpRequest {
   std::wstring headers;   // extra CRLF-terminated header lines, may be empty
   std::string_view body;  // sent whole; empty for GET
   const HttpTimeouts* timeouts = nullptr;  // per-request time-outs, or the session's
+  // The whole exchange ends by then (a time-out, 12002), however the bytes
+  // trickle in; the default never comes.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
+
+// What the final response's headers say, as far as the client uses them.
+struct HttpHead {
+  uint32_t status = 0;
+  int64_t contentLength = -1;   // Content-Length, -1 when absent
+  int64_t rangeStart = -1;      // first byte of "Content-Range: bytes A-B/T", -1 when absent
+  int64_t rangeTotal = -1;      // T of that header, -1 when absent or "*"
+  std::string etag;             // ETag as sent (quotes kept), empty when absent
+  std::string lastModified;     // Last-Modified as sent, empty when absent
+};
+
+// "bytes A-B/T" into `head` (rangeStart A, rangeTotal T); anything else
+// leaves both at -1.
+void ParseContentRange(std::string_view text, HttpHead& head);
 
 // Where an exchange stopped before the response headers arrived.
 enum class HttpStage : uint8_t {
@@ -51,8 +69,7 @@ struct HttpExchangeResult {
 class HttpResponseSink {
  public:
   virtual ~HttpResponseSink() = default;
-  // `contentLength` is the Content-Length header's value, -1 when absent.
-  virtual bool Headers(uint32_t status, int64_t contentLength) = 0;
+  virtual bool Headers(const HttpHead& head) = 0;
   // True stops the transfer (the sink has recorded why).
   virtual bool StopBeforeRead() = 0;
   // The most bytes one read may deliver.
@@ -73,6 +90,7 @@ class HttpSession {
   // False when the system's HTTP stack could not be opened.
   bool open() const { return native_ != 0; }
   const HttpTimeouts& postTimeouts() const { return post_; }
+  const HttpTimeouts& sessionTimeouts() const { return session_; }
 
   // Splits an http:// or https:// URL; false with the splitter's Windows code.
   bool SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error) const;

@@ -66,14 +66,14 @@ struct Transfer {
   uint32_t receiveMs = 0;
   bool uploadDone = true;
 
+  Clock::time_point deadline = Clock::time_point::max();
+
   // The response block being read.
-  uint32_t blockStatus = 0;
-  int64_t blockLength = -1;
+  HttpHead block;
   bool blockHasLocation = false;
   // A redirect's headers that ended; final unless another response follows.
   bool pending = false;
-  uint32_t pendingStatus = 0;
-  int64_t pendingLength = -1;
+  HttpHead pendingHead;
 
   bool headersDelivered = false;  // the sink has seen Headers
   bool wantsBody = false;
@@ -86,30 +86,41 @@ struct Transfer {
 
   explicit Transfer(HttpResponseSink& s) : sink(s) {}
 
-  void Deliver(uint32_t status, int64_t length) {
+  void Deliver(const HttpHead& head) {
     pending = false;
     headersDelivered = true;
-    wantsBody = sink.Headers(status, length);
+    wantsBody = sink.Headers(head);
     if (!wantsBody) stopped = true;
   }
 };
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 void ParseHeaderLine(Transfer& t, std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (StartsWithNoCase(line, "http/")) {
     t.pending = false;
-    t.blockStatus = 0;
-    t.blockLength = -1;
+    t.block = HttpHead{};
     t.blockHasLocation = false;
     const size_t space = line.find(' ');
     if (space != std::string_view::npos) {
       uint32_t status = 0;
       for (size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
         status = status * 10 + static_cast<uint32_t>(line[i] - '0');
-      t.blockStatus = status;
+      t.block.status = status;
     }
   } else if (StartsWithNoCase(line, "content-length:")) {
-    t.blockLength = ParseContentLength(ToUtf16(line.substr(15)));
+    t.block.contentLength = ParseContentLength(ToUtf16(line.substr(15)));
+  } else if (StartsWithNoCase(line, "content-range:")) {
+    ParseContentRange(line.substr(14), t.block);
+  } else if (StartsWithNoCase(line, "etag:")) {
+    t.block.etag = std::string(TrimBlanks(line.substr(5)));
+  } else if (StartsWithNoCase(line, "last-modified:")) {
+    t.block.lastModified = std::string(TrimBlanks(line.substr(14)));
   } else if (StartsWithNoCase(line, "location:")) {
     t.blockHasLocation = true;
   }
@@ -128,14 +139,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   }
   // The end of one response's headers. Interim answers are skipped; a
   // redirect is followed unless no further response comes.
-  if (t.blockStatus >= 100 && t.blockStatus < 200) return length;
-  if (t.blockStatus >= 300 && t.blockStatus < 400 && t.blockHasLocation) {
+  if (t.block.status >= 100 && t.block.status < 200) return length;
+  if (t.block.status >= 300 && t.block.status < 400 && t.blockHasLocation) {
     t.pending = true;
-    t.pendingStatus = t.blockStatus;
-    t.pendingLength = t.blockLength;
+    t.pendingHead = t.block;
     return length;
   }
-  t.Deliver(t.blockStatus, t.blockLength);
+  t.Deliver(t.block);
   return t.stopped ? 0 : length;
 }
 
@@ -143,7 +153,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   t.lastActivity = Clock::now();
-  if (t.pending) t.Deliver(t.pendingStatus, t.pendingLength);
+  if (t.pending) t.Deliver(t.pendingHead);
   if (!t.headersDelivered) return length;
   if (!t.wantsBody) return 0;
   // Hand the bytes over in reads of the size the sink asked for, as the
@@ -180,8 +190,12 @@ int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
     t.stopped = true;
     return 1;
   }
-  if (!t.requestStarted) return 0;
   const Clock::time_point now = Clock::now();
+  if (now >= t.deadline) {
+    t.timedOut = true;
+    return 1;
+  }
+  if (!t.requestStarted) return 0;
   if (downNow != t.lastDown || upNow != t.lastUp) {
     t.lastDown = downNow;
     t.lastUp = upNow;
@@ -327,6 +341,7 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   t.sendMs = timeouts.sendMs;
   t.receiveMs = timeouts.receiveMs;
   t.uploadDone = request.body.empty();
+  t.deadline = request.deadline;
 
   curl_easy_setopt(e, CURLOPT_URL, url.text.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -365,7 +380,7 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   if (t.stopped) return {};
   // A redirect answer that was not followed is the final answer.
   if (t.pending && code == CURLE_OK) {
-    t.Deliver(t.pendingStatus, t.pendingLength);
+    t.Deliver(t.pendingHead);
     if (t.stopped) return {};
   }
   if (!t.headersDelivered) {

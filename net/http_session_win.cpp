@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "base/unicode.h"
@@ -41,6 +44,30 @@ int64_t QueryContentLength(HINTERNET request) {
   }
   return ParseContentLength(std::wstring_view(text, size / sizeof(wchar_t)));
 }
+
+// A header's text as ASCII (the ones read here carry nothing else); empty
+// when absent.
+std::string QueryText(HINTERNET request, DWORD which) {
+  wchar_t text[256] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text, &size, WINHTTP_NO_HEADER_INDEX))
+    return {};
+  std::string out;
+  for (DWORD i = 0; i < size / sizeof(wchar_t); ++i) out += static_cast<char>(text[i] < 0x80 ? text[i] : '?');
+  return out;
+}
+
+// The request's time-outs, none longer than what is left until `deadline`.
+HttpTimeouts WithinDeadline(const HttpTimeouts& base, std::chrono::steady_clock::time_point deadline) {
+  if (deadline == std::chrono::steady_clock::time_point::max()) return base;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  // A little past the deadline, so a wait that runs out finds it passed.
+  const uint32_t ms = static_cast<uint32_t>(std::max<int64_t>(left.count(), 0) + 100);
+  return {std::min(base.resolveMs, ms), std::min(base.connectMs, ms), std::min(base.sendMs, ms),
+          std::min(base.receiveMs, ms)};
+}
+
+constexpr uint32_t kTimeout = 12002;
 
 }  // namespace
 
@@ -102,10 +129,13 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                  url.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!handle) return {HttpStage::OpenRequest, GetLastError()};
-  if (request.timeouts != nullptr) SetTimeouts(handle.get(), *request.timeouts);
+  const bool hasDeadline = request.deadline != std::chrono::steady_clock::time_point::max();
+  const HttpTimeouts timeouts =
+      WithinDeadline(request.timeouts != nullptr ? *request.timeouts : session_, request.deadline);
+  if (request.timeouts != nullptr || hasDeadline) SetTimeouts(handle.get(), timeouts);
   // The wait for the response headers as a whole: without it a server that
   // accepts and never answers can hold the request far longer (wine: for ever).
-  DWORD headerWait = (request.timeouts != nullptr ? *request.timeouts : session_).receiveMs;
+  DWORD headerWait = timeouts.receiveMs;
   WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof headerWait);
 
   const wchar_t* headers = request.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : request.headers.c_str();
@@ -120,13 +150,51 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   DWORD size = sizeof status;
   WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
-  if (!sink.Headers(status, QueryContentLength(handle.get()))) return {};
+  HttpHead head;
+  head.status = status;
+  head.contentLength = QueryContentLength(handle.get());
+  ParseContentRange(QueryText(handle.get(), WINHTTP_QUERY_CONTENT_RANGE), head);
+  head.etag = QueryText(handle.get(), WINHTTP_QUERY_ETAG);
+  head.lastModified = QueryText(handle.get(), WINHTTP_QUERY_LAST_MODIFIED);
+  if (!sink.Headers(head)) return {};
 
   std::vector<uint8_t> buffer(sink.ReadSize());
   for (;;) {
     if (sink.StopBeforeRead()) return {};
+    // Each read waits at most the receive time-out; the deadline bounds them all.
+    if (hasDeadline) {
+      if (std::chrono::steady_clock::now() >= request.deadline) {
+        sink.BodyFailed(kTimeout);
+        return {};
+      }
+      DWORD readWait = WithinDeadline(timeouts, request.deadline).receiveMs;
+      WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &readWait, sizeof readWait);
+    }
+    // Waiting for what is available and reading only that returns as soon as
+    // bytes come: a read of the whole buffer can wait for all of it (wine
+    // does), and a server that trickles would then hold it past every floor,
+    // deadline and cancel check.
+    DWORD available = 0;
+    DWORD want = static_cast<DWORD>(buffer.size());
+    if (WinHttpQueryDataAvailable(handle.get(), &available)) {
+      // Nothing available after the wait: the body is complete.
+      if (available == 0) {
+        sink.BodyEnd();
+        return {};
+      }
+      want = std::min(available, want);
+    } else {
+      // Wine fails the query with "insufficient buffer" at the end of an empty
+      // chunked body, where a read reports the end; every other failure is
+      // final (reading after a broken connection crashes wine's WinHTTP).
+      const DWORD error = GetLastError();
+      if (error != ERROR_INSUFFICIENT_BUFFER) {
+        sink.BodyFailed(error);
+        return {};
+      }
+    }
     DWORD read = 0;
-    if (!WinHttpReadData(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+    if (!WinHttpReadData(handle.get(), buffer.data(), want, &read)) {
       sink.BodyFailed(GetLastError());
       return {};
     }

@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "base/worker_threads.h"
 #include "update/fetch_verified.h"
+#include "update/part_record.h"
 #include "update/replace_file.h"
 
 namespace dl {
@@ -65,10 +66,19 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   const std::wstring tempPath = JoinPath(job.options.root, job.tempNames.For(file.path));
   uint64_t bytes = 0;
   uint32_t code = 0;
-  const bool fetched = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel,
-                                     job.options.log, outcome.error, bytes, &code) &&
-                       FlushIfAsked(job, tempPath, outcome.error, code);
-  outcome.kind = fetched ? ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside) : FailureKind(code);
+  FetchLimits limits;
+  if (!job.options.dataDir.empty()) limits.recordPath = PartRecordPath(job.options.dataDir, file.path);
+  limits.cap = &job.cap;
+  limits.minBytesPerSecond = job.options.minRateBytesPerSec;
+  limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
+  // A failed download leaves its kept bytes (if any) for the next attempt.
+  if (!FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log,
+                     outcome.error, bytes, &code, limits)) {
+    outcome.kind = FailureKind(code);
+    return outcome;
+  }
+  const bool flushed = FlushIfAsked(job, tempPath, outcome.error, code);
+  outcome.kind = flushed ? ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside) : FailureKind(code);
   if (outcome.kind == ReplaceKind::Done) {
     outcome.bytes = bytes;
     // The next scan may trust the file by its size and time instead of hashing it.

@@ -1,14 +1,20 @@
 #include "update/fetch_verified.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <thread>
 
 #include "base/file_ops.h"
+#include "base/file_reader.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "base/format.h"
 #include "base/launcher_log.h"
 #include "base/unicode.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
+#include "update/part_record.h"
 
 namespace dl {
 namespace {
@@ -18,10 +24,74 @@ constexpr int kFirstPauseMs = 500;
 constexpr int kPauseStepMs = 500;
 constexpr int kLastPauseMs = 1500;
 constexpr size_t kVersionDigits = 16;
+constexpr size_t kHashBuffer = 1 << 20;
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '/' || c == '_' || c == '~';
+}
+
+// Bytes of an earlier transfer that the next one may continue.
+struct Kept {
+  uint64_t bytes = 0;
+  std::string validator;
+};
+
+bool HasRecord(const std::wstring& recordPath) {
+  PartRecord record;
+  return LoadPartRecord(recordPath, record);
+}
+
+void Forget(const std::wstring& recordPath, const std::wstring& tempPath) {
+  if (!recordPath.empty()) DeletePartRecord(recordPath);
+  DeleteFileAt(tempPath);
+}
+
+uint64_t FileSizeOrZero(const std::wstring& path) {
+  const FileStat stat = StatFile(path);
+  return stat.exists ? stat.size : 0;
+}
+
+// The kept bytes of `tempPath`, hashed into `hasher`, when its record names
+// this very content; else nothing (and a record for other content is gone).
+Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const std::wstring& tempPath,
+              Sha256& hasher) {
+  PartRecord record;
+  if (!LoadPartRecord(recordPath, record)) return {};
+  const FileStat stat = StatFile(tempPath);
+  if (record.path != file.path || record.sha256 != file.sha256 || record.size != file.size || !stat.exists ||
+      stat.size == 0 || stat.size > static_cast<uint64_t>(file.size)) {
+    DeletePartRecord(recordPath);
+    return {};
+  }
+  FileReader reader;
+  if (!reader.Open(tempPath)) return {};
+  std::vector<uint8_t> buffer(kHashBuffer);
+  uint64_t total = 0;
+  for (;;) {
+    size_t got = 0;
+    if (!reader.Read(buffer.data(), buffer.size(), got)) {
+      hasher = Sha256();
+      return {};
+    }
+    if (got == 0) break;
+    hasher.Update(buffer.data(), got);
+    total += got;
+  }
+  if (total != stat.size) {
+    hasher = Sha256();
+    return {};
+  }
+  return {total, record.validator};
+}
+
+// Whether bytes of a broken transfer are worth continuing: the answer was
+// accepted (they are the right file's first bytes), or no answer came or a
+// passing server failure left what earlier attempts kept as it was.
+bool WorthKeeping(const HttpResult& result, bool started) {
+  if (started) return true;
+  if (result.cancelled || result.status == 0) return true;
+  return result.status >= 500 || result.status == 408 || result.status == 429;
 }
 
 }  // namespace
@@ -49,10 +119,13 @@ std::string ContentFileUrl(const std::string& baseUrl, const ManifestFile& file)
 
 bool FetchVerified(HttpClient& client, const std::string& baseUrl, const ManifestFile& file,
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
-                   LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode) {
+                   LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode,
+                   const FetchLimits& limits) {
   const std::string url = ContentFileUrl(baseUrl, file);
   const uint64_t expected = static_cast<uint64_t>(file.size);
+  const bool resumable = !limits.recordPath.empty();
   int attempt = 1;
+  int attempts = kAttempts;
   int pauseMs = kFirstPauseMs;
   for (;;) {
     if (cancel.load()) {
@@ -61,6 +134,42 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       return false;
     }
     Sha256 hasher;
+    const Kept kept = resumable ? TakeKept(limits.recordPath, file, tempPath, hasher) : Kept{};
+    uint64_t keptBytes = kept.bytes;
+    progress.downloadBytesDone.fetch_add(keptBytes);
+    if (keptBytes == expected && expected > 0) {
+      // A whole file whose move the last run never made: no request needed.
+      if (hasher.Finish() == file.sha256) {
+        DeletePartRecord(limits.recordPath);
+        bytes = 0;
+        return true;
+      }
+      progress.downloadBytesDone.fetch_sub(keptBytes);
+      Forget(limits.recordPath, tempPath);
+      hasher = Sha256();
+      keptBytes = 0;
+    }
+
+    FileGetOptions get;
+    get.expectedSize = file.size;
+    get.resumeFrom = keptBytes;
+    get.ifRange = keptBytes > 0 ? kept.validator : std::string();
+    get.cap = limits.cap;
+    get.minBytesPerSecond = limits.minBytesPerSecond;
+    get.minRateWindowMs = limits.minRateWindowMs;
+    bool started = false;
+    get.onStart = [&](const std::string& validator, uint64_t offset) {
+      started = true;
+      if (offset == 0 && keptBytes > 0) {
+        // The server sends the whole file: what was kept is replaced.
+        hasher = Sha256();
+        progress.downloadBytesDone.fetch_sub(keptBytes);
+        keptBytes = 0;
+      }
+      if (!resumable) return;
+      if (validator.empty() || !SavePartRecord(limits.recordPath, {file.path, file.sha256, file.size, validator}))
+        DeletePartRecord(limits.recordPath);
+    };
     uint64_t received = 0;
     const HttpResult result = client.GetToFile(
         url, tempPath,
@@ -69,36 +178,46 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
           received += size;
           progress.downloadBytesDone.fetch_add(size);
         },
-        &cancel, file.size);
+        &cancel, get);
 
     std::wstring reason;
+    bool badContent = false;
     if (!result.ok) {
       reason = result.message;
-    } else if (received != expected) {
-      reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(received),
+    } else if (keptBytes + received != expected) {
+      reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(keptBytes + received),
                           static_cast<unsigned long long>(expected));
+      badContent = true;
     } else if (hasher.Finish() != file.sha256) {
       reason = L"SHA-256 tutmadı (sunucudaki dosya manifestle aynı değil) — dosya REDDEDİLDİ";
+      badContent = true;
     } else {
+      if (resumable) DeletePartRecord(limits.recordPath);
       bytes = received;
       return true;
     }
 
-    // The bar goes back by what this attempt added; the next one starts at
-    // the first byte.
-    progress.downloadBytesDone.fetch_sub(received);
-    DeleteFileAt(tempPath);
+    // The bar goes back by what this attempt added; kept bytes are counted
+    // again by the attempt that continues them.
+    progress.downloadBytesDone.fetch_sub(keptBytes + received);
+    const bool keep = resumable && !badContent && WorthKeeping(result, started) && HasRecord(limits.recordPath);
+    if (!keep) Forget(limits.recordPath, tempPath);
     error = reason;
     if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;
     if (log != nullptr) {
-      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s", attempt, kAttempts,
-                                    ToUtf16(file.path).c_str(), reason.c_str()));
+      std::wstring note;
+      if (keptBytes > 0) note = FormatText(L" (%s kaldığı yerden sürdürüldü)", FormatBytes(keptBytes).c_str());
+      if (keep) note += FormatText(L" — %s saklandı", FormatBytes(FileSizeOrZero(tempPath)).c_str());
+      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts,
+                            ToUtf16(file.path).c_str(), reason.c_str(), note.c_str()));
     }
     if (result.cancelled || result.notFound) return false;
-    if (attempt < kAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    // A continued file that does not add up is fetched whole once more.
+    if (badContent && keptBytes > 0 && attempts == kAttempts) ++attempts;
+    if (attempt >= attempts) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     ++attempt;
-    pauseMs += kPauseStepMs;
-    if (pauseMs > kLastPauseMs) return false;
+    pauseMs = std::min(pauseMs + kPauseStepMs, kLastPauseMs);
   }
 }
 

@@ -15,6 +15,7 @@ namespace dl {
 
 class HttpClient;
 class LauncherLog;
+class RateLimit;
 
 // The relative path with every byte outside A-Z a-z 0-9 - . / _ ~ written as
 // '%' and two upper-case hex digits ('/' stays a separator). Pure.
@@ -24,16 +25,35 @@ std::string EncodeUrlPath(std::string_view path);
 // so every content version has a URL of its own for caches on the way.
 std::string ContentFileUrl(const std::string& baseUrl, const ManifestFile& file);
 
+// What a download may continue and how slow it may be.
+struct FetchLimits {
+  // The file's resume record (PartRecordPath); empty: nothing is kept between
+  // attempts or runs.
+  std::wstring recordPath;
+  RateLimit* cap = nullptr;          // shared speed cap, may be null
+  uint32_t minBytesPerSecond = 0;    // rate floor (FileGetOptions); 0: none
+  uint32_t minRateWindowMs = 0;
+};
+
 // Up to three attempts (500 ms and 1000 ms apart), none after a cancellation or
 // a 404/410. True: `tempPath` holds exactly `file.size` bytes with the
-// manifest's digest and `bytes` the count received. False: `tempPath` is gone,
-// `error` holds the last attempt's reason and `errorCode` (when given) its
-// Windows error code (0 when it had none), `bytes` is untouched, and
-// `progress.downloadBytesDone` is back where it was before the failed attempts.
-// Each failed attempt is logged to `log` (when set). Any number of threads may
-// call it at once with one client.
+// manifest's digest and `bytes` the count received. False: `error` holds the
+// last attempt's reason and `errorCode` (when given) its Windows error code (0
+// when it had none), `bytes` is untouched, and `progress.downloadBytesDone` is
+// back where it was before. Each failed attempt is logged to `log` (when set).
+// Any number of threads may call it at once with one client.
+//
+// With a record path, bytes a transfer brought stay in `tempPath` when it broke
+// off (or was cancelled) while the server's answer carried a validator: the
+// next attempt, or the next run, hashes them and asks for the rest with a Range
+// request guarded by If-Range. A record for other content, an answer that
+// replaces the file (200), a refused range or a wrong digest start the file
+// from its first byte; a wrong digest after a continued transfer gets one
+// extra attempt for that. Without one, or when nothing can be continued,
+// `tempPath` is gone after a failure.
 bool FetchVerified(HttpClient& client, const std::string& baseUrl, const ManifestFile& file,
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
-                   LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode = nullptr);
+                   LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode = nullptr,
+                   const FetchLimits& limits = {});
 
 }  // namespace dl

@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "update/hash_cache.h"
 #include "update/moved_aside.h"
+#include "update/part_record.h"
 #include "update/signature_guard.h"
 #include "update/sync_manifest.h"
 
@@ -31,6 +32,18 @@ void RemoveStaleTempFiles(const std::wstring& dataDir) {
   const std::wstring owned[] = {FileNamePart(CachePath(dataDir)), FileNamePart(StoredManifestPath(dataDir)),
                                 FileNamePart(GuardFilePath(dataDir)), FileNamePart(MovedAsideLedgerPath(dataDir))};
   std::vector<DirectoryEntry> entries;
+  // The resume records' folder holds nothing else: every such leftover there
+  // is one of theirs.
+  const std::wstring parts = PartRecordFolder(dataDir);
+  if (ListDirectory(parts, false, entries) == 0) {
+    for (const DirectoryEntry& entry : entries) {
+      const size_t dot = entry.name.find(L'.');
+      if (!(entry.attributes & kAttributeDirectory) && dot != std::wstring::npos && dot > 0 &&
+          IsTempOf(entry.name, entry.name.substr(0, dot)))
+        DeleteFileAt(parts + kNativeSeparator + entry.name);
+    }
+  }
+  entries.clear();
   if (ListDirectory(dataDir, false, entries) != 0) return;
   for (const DirectoryEntry& entry : entries) {
     if (entry.attributes & kAttributeDirectory) continue;

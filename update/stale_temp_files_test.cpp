@@ -26,6 +26,10 @@ TEST(StaleTempFilesTest, OnlyTheRunsOwnLeftoversGo) {
       {"cache.json.12.tmp.eski", false},
       {"hata_durum.txt.55.tmp", false},     // the crash job's, which may be writing it now
       {"oyun.pak.12.tmp", false},
+      // The resume records' folder is the run's alone.
+      {"parts/0123456789abcdef.77.tmp", true},
+      {"parts/0123456789abcdef", false},
+      {"parts/0123456789abcdef.tmp", false},
   };
   for (const Row& row : rows) ASSERT_TRUE(WriteFileAtomic(temp.Join(row.name), "x", 1)) << row.name;
   ASSERT_TRUE(CreateDirectories(temp.Join("cache.json.9.tmp")));

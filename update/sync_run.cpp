@@ -169,7 +169,14 @@ SyncResult Synchronise(SyncRun& run) {
   run.Log(L"Manifest: " + ToUtf16(options.manifestUrl) + (options.repair ? L"  (ONAR: tam tarama)" : L""));
 
   HttpClient client;
-  ManifestFetch fetch = FetchAcceptedManifest(run, client);
+  ManifestFetch fetch;
+  {
+    // However slowly a server trickles, the manifest and its signature come
+    // within the deadline or the run goes on without them.
+    HttpClient manifestClient(kHttpSessionTimeouts, kHttpPostTimeouts,
+                              std::chrono::steady_clock::now() + std::chrono::seconds(options.manifestDeadlineSec));
+    fetch = FetchAcceptedManifest(run, manifestClient);
+  }
   if (fetch.state == ManifestFetch::Cancelled) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
   if (fetch.state == ManifestFetch::Unusable) return RunOffline(run, fetch.lastError);
   const Manifest& manifest = fetch.manifest;

@@ -33,6 +33,14 @@ struct SyncOptions {
   const TrustedKey* trustedKeys = nullptr;
   int32_t trustedKeyCount = 0;
   SignaturePolicy signaturePolicy = SignaturePolicy::Required;
+  // The manifest and its signature must arrive within this many seconds.
+  uint32_t manifestDeadlineSec = 120;
+  // A file transfer below minRateBytesPerSec for minRateWindowSec fails its
+  // attempt (0 in either: no floor).
+  uint32_t minRateBytesPerSec = 4096;
+  uint32_t minRateWindowSec = 30;
+  // All download workers together stay at or below this (0: no cap).
+  uint64_t maxBytesPerSec = 0;
 };
 
 // Counters of the scan's hashing (a view of SyncProgress's scan block).

@@ -42,8 +42,28 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
   reset        send the headers and "after" bytes of body, wait "wait"
                seconds (default 0.3), then reset the connection
   after=B      bytes of body before a stall (default 0) or reset (default half)
+  trickle=S    send the headers and "after" bytes of body, then one byte
+               every S seconds until the body is sent or the client leaves
+  on=SUFFIX    apply the faults only to paths that end in SUFFIX (".pak":
+               the content files, not the manifest beside them)
   from=N,to=M  apply the faults only to the N-th to M-th request of this
-               path (1-based, both optional); "gen" always applies
+               path (1-based, both optional); "gen" and the validator items
+               below always apply
+
+Ranges and validators. Every 200 answer of content carries an ETag (a digest
+of the content, so a changed stored body changes it) and a fixed
+Last-Modified. A GET with "Range: bytes=N-" gets 206 with the bytes from N on
+and "Content-Range: bytes N-L/T" (416 when N is past the end), unless
+"If-Range" names another validator than the current one: then 200 and the
+whole body. The faults above apply to the body that is sent.
+  norange      ignore Range: always 200 and the whole body
+  etag=X       the ETag is "X" (quoted)
+  noetag       neither ETag nor Last-Modified
+  weaketag     a weak ETag (W/"...") and no Last-Modified
+  vchange      the ETag changes with every request of the path, so no
+               If-Range ever matches a later request
+  ifrangeoff   answer ranges whatever If-Range says (a server that ignores it)
+  badrange     a 206 whose range starts one byte after the asked one
 
 Bookkeeping, keyed by the request path without its query, as sent (for a
 faulted request the key includes the /__fault/<items> prefix):
@@ -64,6 +84,7 @@ their own (the id item) and never clear anything.
 
 import argparse
 import base64
+import hashlib
 import http.server
 import json
 import os
@@ -81,6 +102,9 @@ COUNTS = {}
 REQUESTS = {}
 STORED = {}
 FOLDER = None
+
+LAST_MODIFIED = "Mon, 07 Dec 2026 10:00:00 GMT"
+VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange")
 
 _PERIOD = 1792  # the pattern repeats after 7 * 256 bytes
 _BLOCK = bytes(((131 * i + i // 7) & 0xFF) for i in range(_PERIOD))
@@ -199,11 +223,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
         items, real = split_fault(path)
         first = number(items, "from", 1)
         last = number(items, "to", attempt)
-        if not first <= attempt <= last:
-            items = {k: v for k, v in items.items() if k in ("gen", "id")}
-        self.answer(items, real, query)
+        if not first <= attempt <= last or not real.endswith(items.get("on", "")):
+            items = {k: v for k, v in items.items() if k in VALIDATOR_ITEMS}
+        self.answer(items, real, query, attempt)
 
-    def answer(self, items, real, query):
+    def validators(self, items, content, attempt):
+        """The header lines naming this content's version."""
+        if "noetag" in items:
+            return []
+        if "etag" in items:
+            tag = items["etag"]
+        else:
+            tag = hashlib.sha256(content).hexdigest()[:16]
+        if "vchange" in items:
+            tag += "-%d" % attempt
+        if "weaketag" in items:
+            return ['ETag: W/"%s"' % tag]
+        return ['ETag: "%s"' % tag, "Last-Modified: " + LAST_MODIFIED]
+
+    def ranged(self, items, content, lines):
+        """(status, body, extra lines) for a Range request; None for a whole answer."""
+        asked = self.headers.get("Range", "")
+        if self.command != "GET" or not asked.startswith("bytes=") or "norange" in items:
+            return None
+        first, _, last = asked[len("bytes="):].partition("-")
+        if not first.isdigit() or last != "":
+            return None
+        guard = self.headers.get("If-Range")
+        if guard is not None and "ifrangeoff" not in items:
+            current = [line.split(": ", 1)[1] for line in lines]
+            if guard not in current:
+                return None
+        start = int(first)
+        if start >= len(content):
+            return 416, b"", ["Content-Range: bytes */%d" % len(content)]
+        if "badrange" in items:
+            start = min(start + 1, len(content) - 1)
+        extra = ["Content-Range: bytes %d-%d/%d" % (start, len(content) - 1, len(content))]
+        return 206, content[start:], extra
+
+    def answer(self, items, real, query, attempt=1):
         if "delay" in items:
             STOP.wait(number(items, "delay", 0))
         if "close" in items:
@@ -238,6 +297,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if content is None:
                 status, content = 404, b"not found\n"
 
+        extra = []
+        if status == 200 and "status" not in items:
+            extra = self.validators(items, content, attempt)
+            partial = self.ranged(items, content, extra)
+            if partial is not None:
+                status, content, more = partial
+                extra = extra + more
+
         if "flip" in items and content:
             at = min(number(items, "flip", len(content) // 2), len(content) - 1)
             content = content[:at] + bytes([content[at] ^ 0xFF]) + content[at + 1:]
@@ -253,15 +320,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             content = content[:max(0, len(content) - number(items, "short", 1))]
 
         if "chunked" in items:
-            self.send_all(self.head(status, None, ["Transfer-Encoding: chunked"]))
+            self.send_all(self.head(status, None, ["Transfer-Encoding: chunked"] + extra))
             for at in range(0, len(content), 65536):
                 piece = content[at:at + 65536]
                 self.send_all(b"%x\r\n" % len(piece) + piece + b"\r\n")
             self.send_all(b"0\r\n\r\n")
             return
 
-        head = self.head(status, length)
-        if "stall" in items:
+        head = self.head(status, length, extra)
+        if "trickle" in items:
+            after = number(items, "after", 0)
+            self.send_all(head + content[:after])
+            pause = number(items, "trickle", 1)
+            for at in range(after, len(content)):
+                if STOP.wait(pause):
+                    break
+                try:
+                    self.wfile.write(content[at:at + 1])
+                    self.wfile.flush()
+                except OSError:
+                    break
+        elif "stall" in items:
             after = number(items, "after", 0)
             self.send_all(head + content[:after])
             STOP.wait(number(items, "stall", 0))

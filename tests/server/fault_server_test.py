@@ -91,6 +91,55 @@ class FaultServerTest(unittest.TestCase):
         self.assertEqual(statuses, [200, 500, 200])
         self.assertEqual(self.get(url + "/__count/__fault/gen=3,from=2,to=2,status=500/x"), b"3")
 
+    def fetch(self, url, headers):
+        """(status, headers, body) of a GET, whatever the status."""
+        request = urllib.request.Request(url, headers=headers)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as response:
+                return response.status, response.headers, response.read()
+        except urllib.error.HTTPError as failure:
+            return failure.code, failure.headers, failure.read()
+
+    def test_ranges_follow_the_validator(self):
+        process, url = self.start("--max-seconds", "60")
+        whole = self.get(url + "/__fault/gen=100/r")
+        status, headers, _ = self.fetch(url + "/__fault/gen=100/r", {})
+        etag = headers["ETag"]
+        self.assertTrue(etag.startswith('"'))
+        self.assertEqual(headers["Last-Modified"], "Mon, 07 Dec 2026 10:00:00 GMT")
+        # (items, request headers, status, body, Content-Range)
+        rows = [
+            ("gen=100", {"Range": "bytes=40-"}, 206, whole[40:], "bytes 40-99/100"),
+            ("gen=100", {"Range": "bytes=40-", "If-Range": etag}, 206, whole[40:], "bytes 40-99/100"),
+            ("gen=100", {"Range": "bytes=40-", "If-Range": "Mon, 07 Dec 2026 10:00:00 GMT"}, 206, whole[40:],
+             "bytes 40-99/100"),
+            ("gen=100", {"Range": "bytes=40-", "If-Range": '"other"'}, 200, whole, None),
+            ("gen=100", {"Range": "bytes=100-"}, 416, b"", "bytes */100"),
+            ("gen=100,norange", {"Range": "bytes=40-"}, 200, whole, None),
+            ("gen=100,vchange", {"Range": "bytes=40-", "If-Range": etag}, 200, whole, None),
+            ("gen=100,ifrangeoff", {"Range": "bytes=40-", "If-Range": '"other"'}, 206, whole[40:],
+             "bytes 40-99/100"),
+            ("gen=100,badrange", {"Range": "bytes=40-"}, 206, whole[41:], "bytes 41-99/100"),
+        ]
+        for items, sent, want_status, want_body, want_range in rows:
+            with self.subTest(items=items, sent=sent):
+                status, headers, body = self.fetch(url + "/__fault/%s/r" % items, sent)
+                self.assertEqual(status, want_status)
+                self.assertEqual(body, want_body)
+                self.assertEqual(headers.get("Content-Range"), want_range)
+        _, headers, _ = self.fetch(url + "/__fault/gen=100,weaketag/r", {})
+        self.assertTrue(headers["ETag"].startswith('W/"'))
+        self.assertIsNone(headers.get("Last-Modified"))
+        _, headers, _ = self.fetch(url + "/__fault/gen=100,noetag/r", {})
+        self.assertIsNone(headers.get("ETag"))
+
+    def test_trickle_sends_a_byte_at_a_time(self):
+        process, url = self.start("--max-seconds", "60")
+        started = time.monotonic()
+        body = self.get(url + "/__fault/gen=6,trickle=0.2,after=2/t")
+        self.assertEqual(body, self.get(url + "/__fault/gen=6/t2"))
+        self.assertGreaterEqual(time.monotonic() - started, 0.7)
+
 
 if __name__ == "__main__":
     unittest.main()

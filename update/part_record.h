@@ -1,0 +1,39 @@
+// What the launcher knows about a ".part" a download left behind (killed,
+// cancelled, network lost): which content it was meant to become (the manifest
+// entry's path, digest and size) and the validator the server gave with its
+// first bytes, which guards the Range request that continues it. One small file
+// per download in LauncherData/parts, written atomically like the other state
+// files; a record that is missing, unreadable or names other content means the
+// ".part" is started again from its first byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dl {
+
+struct PartRecord {
+  std::string path;       // manifest path of the file
+  std::string sha256;     // the manifest's digest of the whole file
+  int64_t size = 0;       // the manifest's size
+  std::string validator;  // ETag or Last-Modified, as the server sent it
+};
+
+// LauncherData/parts: the records' own folder.
+std::wstring PartRecordFolder(const std::wstring& dataDir);
+// LauncherData/parts/<first 16 hex digits of SHA-256 of the path's PathKey>.
+std::wstring PartRecordPath(const std::wstring& dataDir, const std::string& manifestPath);
+
+// False when the file is missing or not a whole record.
+bool LoadPartRecord(const std::wstring& recordPath, PartRecord& record);
+// Written atomically (creating the folder); false when it could not be.
+bool SavePartRecord(const std::wstring& recordPath, const PartRecord& record);
+void DeletePartRecord(const std::wstring& recordPath);
+
+// Text form, for the two above and their tests: "dm-part 1" and one
+// "key value" line each. Parsing fails on anything else (a validator with a
+// line break is never written).
+std::string FormatPartRecord(const PartRecord& record);
+bool ParsePartRecord(const std::string& text, PartRecord& record);
+
+}  // namespace dl
