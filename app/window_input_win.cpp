@@ -228,6 +228,11 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgTestProgress:
       if (testScreen()) SetTestProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
       return 0;
+    case kMsgTestDpi:
+      if (testScreen())
+        SendTestDpiChange(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
+                          static_cast<int16_t>(HIWORD(lParam)));
+      return 0;
     default:
       break;
   }

@@ -36,6 +36,22 @@ void LauncherWindow::DumpSurface(int32_t number) {
                         view_.pressedButton, written == PngWriteResult::Written ? L"yazıldı" : L"YAZILAMADI"));
 }
 
+void LauncherWindow::SendTestDpiChange(int32_t dpi, int32_t left, int32_t top) {
+  // As the system suggests it: the window's size grown by the new DPI over the
+  // old, at the given corner.
+  RECT now{};
+  GetWindowRect(window_, &now);
+  const float ratio = static_cast<float>(dpi) / 96.0f / dpiFactor_;
+  RECT suggested{left, top, left + static_cast<LONG>(static_cast<float>(now.right - now.left) * ratio),
+                 top + static_cast<LONG>(static_cast<float>(now.bottom - now.top) * ratio)};
+  SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT after{};
+  GetWindowRect(window_, &after);
+  log_.Write(FormatText(L"Deneme: DPI %d, önerilen köşe %d,%d → pencere %d,%d %d × %d (ölçek %.3f)", dpi, left, top,
+                        after.left, after.top, after.right - after.left, after.bottom - after.top,
+                        static_cast<double>(scale_)));
+}
+
 void LauncherWindow::SetTestProgress(int32_t percent, int32_t kind) {
   log_.Write(ApplyTestProgress(view_, percent, kind));
   PresentWindow();

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 
+#include "base/format.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "app/launcher_window_names_win.h"
@@ -16,7 +18,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/program_files.h"
 #include "ui/gdiplus_session.h"
+#include "ui/display_metrics.h"
 #include "ui/image_decoder.h"
+#include "ui/window_scale.h"
 
 namespace dl {
 namespace {
@@ -114,8 +118,9 @@ TEST_F(WindowModeTest, ANewThemeResizesTheWindowAroundItsCentreAndAnOffScreenPos
   const LauncherRun run = Close(child, window);
   ASSERT_TRUE(finished) << Describe(run);
   EXPECT_NE(before.right - before.left, 640) << "the built-in theme came first";
-  EXPECT_EQ(after.right - after.left, 640);
-  EXPECT_EQ(after.bottom - after.top, 400);
+  // The new theme's scale is 1: its design size times the screen's DPI / 96.
+  EXPECT_EQ(after.right - after.left, std::lround(640 * ScreenDpiFactor()));
+  EXPECT_EQ(after.bottom - after.top, std::lround(400 * ScreenDpiFactor()));
   EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
   EXPECT_NEAR((after.top + after.bottom) / 2, (before.top + before.bottom) / 2, 1);
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
@@ -422,6 +427,66 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
   EXPECT_NE(at(ready, barX, barY), at(busy, barX, barY)) << "the bar's end shows the driver's progress";
   EXPECT_EQ(at(ready, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
   EXPECT_EQ(at(busy, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
+}
+
+// Run in both prefixes: the screen's DPI (DL_WINE_DPI, else 96) scales the
+// window, which keeps the theme's proportions and fits the screen; a DPI change
+// puts it at the corner the system suggests, sized for the new DPI.
+TEST_F(WindowModeTest, TheWindowFollowsTheScreensDpiAndTakesTheSuggestedPlaceOnAChange) {
+  const char* dpiText = std::getenv("DL_WINE_DPI");
+  const int dpi = dpiText != nullptr && *dpiText != 0 ? std::atoi(dpiText) : 96;
+  const std::wstring dumps = temp_.Join("dokum");
+  ChildProcess child;
+  const HWND window = Open(child, "http://127.0.0.1:1/yok/", {L"--test-ekran", dumps, L"--konum", L"0,0"});
+  ASSERT_NE(window, nullptr);
+  const bool shown = WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek ", 1, 20000);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const Theme theme = DefaultTheme(root_);
+  const WorkArea area = WorkAreaNearRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  const PixelSize opened = WindowPixelSize(theme, EffectiveScale(static_cast<float>(dpi) / 96.0f, theme, area));
+
+  // A smaller and a larger DPI than the screen's, each at its own corner.
+  struct Change {
+    int dpi, left, top;
+  };
+  const Change changes[] = {{72, 10, 20}, {dpi * 2, 30, 40}};
+  for (const Change& change : changes)
+    PostMessageW(window, kMsgTestDpi, static_cast<WPARAM>(change.dpi), MAKELPARAM(change.left, change.top));
+  const bool changed = WaitForLogged(LogPath(), "Deneme: DPI ", 2, 20000);
+  RECT last{};
+  GetWindowRect(window, &last);
+  PostMessageW(window, kMsgTestDump, 1, 0);
+  const bool dumped = WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", 1, 20000);
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(shown && changed && dumped) << Describe(run);
+
+  const std::string dpiPart = FormatNarrow("(DPI %.2f × tema 0.80", dpi / 96.0);
+  EXPECT_NE(run.LogLine("DENEME KİPİ (--test-ekran): ölçek").find(dpiPart), std::string::npos)
+      << dpiPart << "\n" << Describe(run);
+  EXPECT_EQ(rect.right - rect.left, opened.width) << Describe(run);
+  EXPECT_EQ(rect.bottom - rect.top, opened.height) << Describe(run);
+  EXPECT_LE(rect.right - rect.left, area.width);
+  EXPECT_LE(rect.bottom - rect.top, area.height);
+  // The theme's proportions, give or take the rounding of each side.
+  EXPECT_NEAR(static_cast<double>(rect.right - rect.left) / (rect.bottom - rect.top),
+              static_cast<double>(theme.width) / theme.height, 0.005);
+
+  for (const Change& change : changes) {
+    const PixelSize size =
+        WindowPixelSize(theme, EffectiveScale(static_cast<float>(change.dpi) / 96.0f, theme, area));
+    const std::string line = FormatNarrow("Deneme: DPI %d, önerilen köşe %d,%d → pencere %d,%d %d × %d", change.dpi,
+                                        change.left, change.top, change.left, change.top, size.width, size.height);
+    EXPECT_TRUE(run.Logged(line)) << line << "\n" << Describe(run);
+  }
+  const PixelSize lastSize = WindowPixelSize(theme, EffectiveScale(dpi * 2 / 96.0f, theme, area));
+  EXPECT_EQ(last.left, 30);
+  EXPECT_EQ(last.top, 40);
+  EXPECT_EQ(last.right - last.left, lastSize.width);
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(PngSize(JoinPath(dumps, "ekran_01.png"), width, height));
+  EXPECT_EQ(width, lastSize.width) << "the surface is drawn anew at the new size";
+  EXPECT_EQ(height, lastSize.height);
 }
 
 }  // namespace
