@@ -31,9 +31,16 @@ void LauncherWindow::DumpSurface(int32_t number) {
   const std::wstring path = TestDumpPath(options_.testScreen, number);
   const PngWriteResult written = WritePng(path, surface_.pixels(), surface_.width(), surface_.height());
   if (written == PngWriteResult::NoEncoder) return;
-  log_.Write(FormatText(L"Deneme: yüzey dökümü %s (%d × %d, ölçek %.3f, üstünde=%d, basılı=%d) %s", path.c_str(),
-                        surface_.width(), surface_.height(), static_cast<double>(scale_), view_.hoverButton,
-                        view_.pressedButton, written == PngWriteResult::Written ? L"yazıldı" : L"YAZILAMADI"));
+  // The cursor this window set last, for a driver that cannot read another
+  // process's cursor (wine keeps it per thread).
+  const HCURSOR cursor = GetCursor();
+  const wchar_t* cursorName = cursor == LoadCursorW(nullptr, IDC_HAND)    ? L"el"
+                              : cursor == LoadCursorW(nullptr, IDC_ARROW) ? L"ok"
+                                                                          : L"başka";
+  log_.Write(FormatText(L"Deneme: yüzey dökümü %s (%d × %d, ölçek %.3f, üstünde=%d, basılı=%d, imleç=%s) %s",
+                        path.c_str(), surface_.width(), surface_.height(), static_cast<double>(scale_),
+                        view_.hoverButton, view_.pressedButton, cursorName,
+                        written == PngWriteResult::Written ? L"yazıldı" : L"YAZILAMADI"));
 }
 
 void LauncherWindow::SendTestDpiChange(int32_t dpi, int32_t left, int32_t top) {

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "app/launcher_window_names_win.h"
+#include "app/test_screen_view.h"
 #include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/e2e/window_driver_win.h"
@@ -487,6 +488,105 @@ TEST_F(WindowModeTest, TheWindowFollowsTheScreensDpiAndTakesTheSuggestedPlaceOnA
   ASSERT_TRUE(PngSize(JoinPath(dumps, "ekran_01.png"), width, height));
   EXPECT_EQ(width, lastSize.width) << "the surface is drawn anew at the new size";
   EXPECT_EQ(height, lastSize.height);
+}
+
+// The pointer and keys as a player gives them, through the system's input
+// rather than messages posted to the window: hover, a press dragged off the
+// button and released (no click), a click, Enter and Escape, and a drag of the
+// window by its picture.
+TEST_F(WindowModeTest, PointerAndKeysFromTheSystemActAsThePlayerExpects) {
+  const std::wstring dumps = temp_.Join("dokum");
+  const Theme theme = DefaultTheme(root_);
+  const ThemeButton* start = FindButton(theme, ButtonAction::Start);
+  ASSERT_NE(start, nullptr);
+  const int startIndex = static_cast<int>(start - theme.buttons.data());
+  ChildProcess child;
+  const HWND window = Open(child, "http://127.0.0.1:1/yok/",
+                           {L"--test-ekran", dumps, L"--test-olcek", L"0.5", L"--konum", L"100,100"});
+  ASSERT_NE(window, nullptr);
+  const bool shown = WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek 0.500", 1, 20000);
+  int dumpsAsked = 0;
+  const auto dump = [&] {
+    PostMessageW(window, kMsgTestDump, static_cast<WPARAM>(++dumpsAsked), 0);
+    WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", dumpsAsked, 10000);
+  };
+  // The sky above the castle: no button, so the window's own picture.
+  const POINT sky = ScreenPointOf(window, theme, 800, 300);
+  const POINT onStart = ScreenPointOf(window, theme, *start);
+  const std::string startClicked = "Deneme: START basıldı (etkin)";
+
+  EXPECT_TRUE(MovePointer(sky));
+  dump();  // 1: nothing hovered
+  MovePointer(onStart);
+  dump();  // 2: START hovered
+  EXPECT_TRUE(PressPointer());
+  dump();  // 3: START pressed
+  MovePointer(sky);
+  dump();  // 4: still pressed, the pointer off it
+  EXPECT_TRUE(ReleasePointer());
+  dump();  // 5: released off the button
+  const int clicksAfterPressOff = CountLogged(LogPath(), startClicked);
+
+  MovePointer(onStart);
+  PressPointer();
+  ReleasePointer();
+  const bool clicked = WaitForLogged(LogPath(), startClicked, 1, 10000);
+
+  SetForegroundWindow(window);
+  EXPECT_TRUE(TypeKey(VK_RETURN));
+  const bool entered = WaitForLogged(LogPath(), startClicked, 2, 10000);
+  TypeKey(VK_ESCAPE);
+  const bool minimisedByEscape = IsIconic(window) != FALSE;
+
+  RECT before{}, after{};
+  GetWindowRect(window, &before);
+  MovePointer(sky);
+  PressPointer();
+  MovePointer(POINT{sky.x + 60, sky.y + 40});
+  ReleasePointer();
+  GetWindowRect(window, &after);
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(shown) << Describe(run);
+  // Hovered and pressed as the dumps saw them, the cursor (the arrow over the
+  // window's picture, the hand over an enabled button; while the button is
+  // held the cursor is left as it was), and the pictures drawn.
+  const struct {
+    int hover, pressed;
+    const char* cursor;
+  } seen[] = {{-1, -1, ", imleç=ok)"},
+              {startIndex, -1, ", imleç=el)"},
+              {startIndex, startIndex, ", imleç=el)"},
+              {-1, startIndex, ""},
+              {-1, -1, ""}};
+  std::vector<ThemeImage> pictures;
+  const GdiplusSession gdiplus;
+  for (int n = 1; n <= 5; ++n) {
+    const std::string path = ToUtf8(TestDumpPath(dumps, n));
+    const std::string line = run.LogLine("Deneme: yüzey dökümü " + path);
+    const std::string state =
+        FormatNarrow("üstünde=%d, basılı=%d%s", seen[n - 1].hover, seen[n - 1].pressed, seen[n - 1].cursor);
+    EXPECT_NE(line.find(state), std::string::npos) << "dump " << n << ": " << line << "\n" << Describe(run);
+    std::string bytes;
+    ReadWholeFile(ToUtf16(path), bytes);
+    pictures.push_back(DecodeThemeImage(bytes));
+    ASSERT_FALSE(pictures.back().empty()) << path;
+  }
+  const double scale = static_cast<double>(pictures[0].width()) / theme.width;
+  const auto startPixel = [&](const ThemeImage& image) {
+    const int x = static_cast<int>((start->x + start->cx / 2.0) * scale);
+    const int y = static_cast<int>((start->y + start->cy * 0.2) * scale);
+    return image.pixels()[static_cast<size_t>(y) * image.width() + x];
+  };
+  EXPECT_NE(startPixel(pictures[0]), startPixel(pictures[1])) << "the hover picture";
+  EXPECT_NE(startPixel(pictures[1]), startPixel(pictures[2])) << "the pressed picture";
+  EXPECT_EQ(startPixel(pictures[3]), startPixel(pictures[0])) << "pressed but not under the pointer: the normal picture";
+  EXPECT_EQ(clicksAfterPressOff, 0) << "a press released off the button is no click\n" << Describe(run);
+  EXPECT_TRUE(clicked) << Describe(run);
+  EXPECT_TRUE(entered) << "Enter starts as START does\n" << Describe(run);
+  EXPECT_FALSE(minimisedByEscape) << "the default theme does not minimise on Escape";
+  EXPECT_EQ(after.left - before.left, 60) << "dragged by its picture";
+  EXPECT_EQ(after.top - before.top, 40);
 }
 
 }  // namespace
