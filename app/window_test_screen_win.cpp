@@ -24,11 +24,27 @@ void LauncherWindow::ShowTestScreen() {
   ShowWindow(window_, SW_SHOWNOACTIVATE);
 }
 
+namespace {
+
+// Where surface dumps go: the test screen's folder, or for the normal window
+// the folder DM_TEST_DOKUM names (a window test watching a real run); empty,
+// and no dump, for a player's window.
+std::wstring DumpFolder(const std::wstring& testScreen) {
+  if (!testScreen.empty()) return testScreen;
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"DM_TEST_DOKUM", folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+}  // namespace
+
 void LauncherWindow::DumpSurface(int32_t number) {
+  const std::wstring folder = DumpFolder(options_.testScreen);
+  if (folder.empty()) return;
   PresentWindow();
   if (surface_.pixels() == nullptr) return;
-  CreateDirectoryW(options_.testScreen.c_str(), nullptr);  // one level; an existing folder is fine
-  const std::wstring path = TestDumpPath(options_.testScreen, number);
+  CreateDirectoryW(folder.c_str(), nullptr);  // one level; an existing folder is fine
+  const std::wstring path = TestDumpPath(folder, number);
   const PngWriteResult written = WritePng(path, surface_.pixels(), surface_.width(), surface_.height());
   if (written == PngWriteResult::NoEncoder) return;
   // The cursor this window set last, for a driver that cannot read another
@@ -41,6 +57,8 @@ void LauncherWindow::DumpSurface(int32_t number) {
                         path.c_str(), surface_.width(), surface_.height(), static_cast<double>(scale_),
                         view_.hoverButton, view_.pressedButton, cursorName,
                         written == PngWriteResult::Written ? L"yazıldı" : L"YAZILAMADI"));
+  log_.Write(FormatText(L"Deneme: görünüm %d: ilerleme %.4f, durum \"%s\", ayrıntı \"%s\"", number, view_.progress,
+                        view_.status.c_str(), view_.detail.c_str()));
 }
 
 void LauncherWindow::SendTestDpiChange(int32_t dpi, int32_t left, int32_t top) {

@@ -589,5 +589,90 @@ TEST_F(WindowModeTest, PointerAndKeysFromTheSystemActAsThePlayerExpects) {
   EXPECT_EQ(after.top - before.top, 40);
 }
 
+// The text between `open` and the next `close` after it in `line`; empty when
+// there is none.
+std::string Between(const std::string& line, const std::string& open, const std::string& close) {
+  const size_t start = line.find(open);
+  if (start == std::string::npos) return {};
+  const size_t end = line.find(close, start + open.size());
+  return end == std::string::npos ? std::string() : line.substr(start + open.size(), end - start - open.size());
+}
+
+// A real run from a server that holds a big file after its first 150 KB: a
+// surface dump taken meanwhile shows the bar and the detail line as the run's
+// counters are, and they agree with what the log says was downloaded.
+TEST_F(WindowModeTest, TheBarAndDetailOfARealDownloadAgreeWithTheLog) {
+  const std::string exe = "MZ oyun istemcisi " + FaultServerPattern(300);
+  const std::vector<ContentFile> files = {
+      {"Duskmere.exe", exe}, {"data/a.bin", FaultServerPattern(120000)}, {"data/b.bin", FaultServerPattern(400000)}};
+  const uint64_t total = exe.size() + 120000 + 400000;
+  const PublishedRelease release = Publish(files);
+  const std::wstring dumps = temp_.Join("dokum");
+  SetEnvironmentVariableW(L"DM_TEST_DOKUM", dumps.c_str());
+  ChildProcess child;
+  const HWND window = Open(child, release.Url("stall=4,after=150000"));
+  SetEnvironmentVariableW(L"DM_TEST_DOKUM", nullptr);
+  ASSERT_NE(window, nullptr);
+  // The two smaller files come in at once; the big one waits at 150 KB.
+  const bool smallIn = WaitForLogged(LogPath(), "  indirildi: data/a.bin", 1, 30000) &&
+                       WaitForLogged(LogPath(), "  indirildi: Duskmere.exe", 1, 5000);
+  Sleep(1000);
+  PostMessageW(window, kMsgTestDump, 1, 0);
+  const bool dumped = WaitForLogged(LogPath(), "Deneme: görünüm 1:", 1, 10000);
+  const bool finished = WaitForRun(1);
+  PostMessageW(window, kMsgTestDump, 2, 0);
+  const bool dumpedAfter = WaitForLogged(LogPath(), "Deneme: görünüm 2:", 1, 10000);
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(smallIn && dumped && finished && dumpedAfter) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+
+  // What the log counts: three files of `total` bytes to download, each in.
+  const std::string totalText = ToUtf8(FormatBytes(total));
+  EXPECT_TRUE(run.Logged("İndirme: 3 dosya, " + totalText)) << Describe(run);
+  for (const ContentFile& file : files) {
+    const std::string line = "  indirildi: " + file.first + " (" + ToUtf8(FormatBytes(file.second.size())) + ")";
+    EXPECT_TRUE(run.Logged(line)) << line << "\n" << Describe(run);
+  }
+  // What the window showed meanwhile: two of three files in, the bytes of
+  // those and at most the big file's first 150 KB, and a bar that agrees.
+  const std::string mid = run.LogLine("Deneme: görünüm 1:");
+  EXPECT_EQ(Between(mid, "durum \"", "\""), "Güncelleme indiriliyor…") << mid;
+  const std::string detail = Between(mid, "ayrıntı \"", "\"");
+  const std::string files2 = "2 / 3 dosya · ";
+  ASSERT_EQ(detail.substr(0, files2.size()), files2) << mid;
+  const std::string bytes = detail.substr(files2.size());
+  const size_t slash = bytes.find(" / ");
+  ASSERT_NE(slash, std::string::npos) << mid;
+  EXPECT_EQ(bytes.substr(slash + 3, totalText.size()), totalText) << mid;
+  std::string doneText = bytes.substr(0, slash);
+  ASSERT_EQ(doneText.substr(doneText.size() - 3), " KB") << mid;
+  for (char& c : doneText)
+    if (c == ',') c = '.';
+  const double doneBytes = std::atof(doneText.c_str()) * 1024;
+  EXPECT_GE(doneBytes, (exe.size() + 120000) - 60.0) << mid;
+  EXPECT_LE(doneBytes, (exe.size() + 120000 + 150000) + 60.0) << mid;
+  const double fraction = std::atof(Between(mid, "ilerleme ", ",").c_str());
+  EXPECT_NEAR(fraction, doneBytes / static_cast<double>(total), 0.002) << mid;
+
+  // The bar in the pictures: filled to the fraction mid-run, all of it at the end.
+  const GdiplusSession gdiplus;
+  std::string midBytes, endBytes;
+  ASSERT_TRUE(ReadWholeFile(TestDumpPath(dumps, 1), midBytes));
+  ASSERT_TRUE(ReadWholeFile(TestDumpPath(dumps, 2), endBytes));
+  const ThemeImage midPicture = DecodeThemeImage(midBytes), endPicture = DecodeThemeImage(endBytes);
+  ASSERT_FALSE(midPicture.empty());
+  ASSERT_EQ(midPicture.width(), endPicture.width());
+  const Theme theme = DefaultTheme(root_);
+  const double scale = static_cast<double>(midPicture.width()) / theme.width;
+  const ThemeRect& fill = theme.progressFillRect;
+  const auto at = [&](const ThemeImage& image, double f) {
+    const int x = static_cast<int>((fill.x + fill.cx * f) * scale);
+    const int y = static_cast<int>((fill.y + fill.cy * 0.3) * scale);
+    return image.pixels()[static_cast<size_t>(y) * image.width() + x];
+  };
+  EXPECT_EQ(at(midPicture, fraction * 0.5), at(endPicture, fraction * 0.5)) << "filled before the fraction";
+  EXPECT_NE(at(midPicture, 0.92), at(endPicture, 0.92)) << "empty after it, right of the status text";
+}
+
 }  // namespace
 }  // namespace dl
