@@ -65,7 +65,8 @@ ProgressView ViewOfProgress(const ProgressCounters& c, const std::wstring& runSt
     if (c.scanBytesTotal != 0) {
       const std::wstring done = FormatBytes(c.scanBytesDone);
       const std::wstring total = FormatBytes(c.scanBytesTotal);
-      view.detail += L" · " + done + L" / " + total + SpeedAndTimeLeft(c.scanBytesDone, c.scanBytesTotal, bytesPerSecond);
+      view.detail +=
+          L" · " + done + L" / " + total + SpeedAndTimeLeft(c.scanBytesDone, c.scanBytesTotal, bytesPerSecond);
       view.line = FormatText(L"  [tarama] %d / %d dosya, %s / %s", c.scanFilesDone, c.scanFilesTotal, done.c_str(),
                              total.c_str());
     }

@@ -236,8 +236,8 @@ TEST_F(SceneDrawingTest, TextKeepsItsSizeToTheArtAtAnyScreenDpi) {
   for (const float scale : {1.0f, 1.5f}) {
     Canvas canvas(static_cast<int32_t>(400 * scale), static_cast<int32_t>(200 * scale));
     ASSERT_TRUE(RenderScene(theme, view, scale, canvas.pixels.data(), canvas.width, canvas.height));
-    const auto [first, last] = WhiteRows(canvas, 0, static_cast<int>(40 * scale), canvas.width,
-                                         static_cast<int>(100 * scale));
+    const auto [first, last] =
+        WhiteRows(canvas, 0, static_cast<int>(40 * scale), canvas.width, static_cast<int>(100 * scale));
     ASSERT_GE(first, 0) << "no text at " << scale;
     // A capital is about 0.73 em high; 30 points are 40 design pixels.
     const float capital = static_cast<float>(last - first + 1) / scale;
