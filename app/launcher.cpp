@@ -23,8 +23,10 @@ bool EnsureRoot(const std::wstring& root) {
 
 int RunPreviewMode(const CommandLineOptions& options, const LauncherSettings& settings) {
   std::wstring error;
+  // The test screen's scale serves the preview too: a render at 1.5 shows the
+  // theme as a 144-DPI screen does.
   const bool written = RenderPreview(settings.themePath, settings.root, options.previewState, options.previewHover,
-                                     FullPath(options.previewOutput), error);
+                                     FullPath(options.previewOutput), error, options.testScale);
   if (!error.empty()) WriteStderr(error);
   return written ? kExitSuccess : kExitError;
 }

@@ -19,6 +19,9 @@ inline constexpr UINT kMsgGameExited = WM_APP + 3;  // lParam: new[]-allocated t
 inline constexpr UINT kMsgActivate = WM_APP + 4;
 inline constexpr UINT kMsgTestDump = WM_APP + 20;      // wParam: dump number
 inline constexpr UINT kMsgTestProgress = WM_APP + 21;  // wParam: percentage, lParam: kind
+// wParam: a DPI, lParam: MAKELPARAM(left, top); the test screen takes it as a
+// WM_DPICHANGED whose suggested rectangle starts there.
+inline constexpr UINT kMsgTestDpi = WM_APP + 22;
 
 // The launcher window of `root` (class and root tag), or null.
 HWND FindLauncherWindow(const std::wstring& root);

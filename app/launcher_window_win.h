@@ -90,6 +90,7 @@ class LauncherWindow {
   void ShowTestScreen();
   void DumpSurface(int32_t number);
   void SetTestProgress(int32_t percent, int32_t kind);
+  void SendTestDpiChange(int32_t dpi, int32_t left, int32_t top);
 
   HINSTANCE instance_;
   const CommandLineOptions& options_;

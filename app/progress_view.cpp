@@ -1,5 +1,7 @@
 #include "app/progress_view.h"
 
+#include <cmath>
+
 #include "base/format.h"
 #include "base/text.h"
 
@@ -12,7 +14,27 @@ double Fraction(uint64_t done, uint64_t total) {
   return total == 0 ? 0 : static_cast<double>(done) / static_cast<double>(total);
 }
 
+// " · speed/sn · time kaldı", each part only when it has something to say.
+std::wstring SpeedAndTimeLeft(uint64_t done, uint64_t total, double bytesPerSecond) {
+  if (bytesPerSecond <= 0) return {};
+  std::wstring text = L" · " + FormatBytes(static_cast<uint64_t>(bytesPerSecond)) + L"/sn";
+  const std::wstring left = FormatTimeLeft(total > done ? total - done : 0, bytesPerSecond);
+  if (!left.empty()) text += L" · " + left + L" kaldı";
+  return text;
+}
+
 }  // namespace
+
+std::wstring FormatTimeLeft(uint64_t bytesLeft, double bytesPerSecond) {
+  if (bytesLeft == 0 || bytesPerSecond <= 0) return {};
+  const double seconds = static_cast<double>(bytesLeft) / bytesPerSecond;
+  if (seconds >= 100.0 * 3600) return {};
+  // Rounded up: "0 sn" left while bytes are still coming would be a lie.
+  const uint64_t s = static_cast<uint64_t>(std::ceil(seconds));
+  if (s < 60) return FormatText(L"%d sn", static_cast<int>(s));
+  if (s < 3600) return FormatText(L"%d dk %02d sn", static_cast<int>(s / 60), static_cast<int>(s % 60));
+  return FormatText(L"%d sa %02d dk", static_cast<int>(s / 3600), static_cast<int>(s % 3600 / 60));
+}
 
 ProgressCounters ReadProgressCounters(const SyncProgress& progress) {
   ProgressCounters c;
@@ -40,9 +62,14 @@ ProgressView ViewOfProgress(const ProgressCounters& c, const std::wstring& runSt
     view.counted = true;
     view.fraction = Fraction(c.scanBytesDone, c.scanBytesTotal);
     view.detail = FormatText(L"%d / %d dosya denetlendi", c.scanFilesDone, c.scanFilesTotal);
-    if (c.scanBytesTotal != 0)
-      view.line = FormatText(L"  [tarama] %d / %d dosya, %s / %s", c.scanFilesDone, c.scanFilesTotal,
-                             FormatBytes(c.scanBytesDone).c_str(), FormatBytes(c.scanBytesTotal).c_str());
+    if (c.scanBytesTotal != 0) {
+      const std::wstring done = FormatBytes(c.scanBytesDone);
+      const std::wstring total = FormatBytes(c.scanBytesTotal);
+      view.detail +=
+          L" · " + done + L" / " + total + SpeedAndTimeLeft(c.scanBytesDone, c.scanBytesTotal, bytesPerSecond);
+      view.line = FormatText(L"  [tarama] %d / %d dosya, %s / %s", c.scanFilesDone, c.scanFilesTotal, done.c_str(),
+                             total.c_str());
+    }
   } else if (IsDownloadPhase(c.phase)) {
     view.counted = true;
     view.fraction = Fraction(c.downloadBytesDone, c.downloadBytesTotal);
@@ -50,7 +77,7 @@ ProgressView ViewOfProgress(const ProgressCounters& c, const std::wstring& runSt
     const std::wstring done = FormatBytes(c.downloadBytesDone);
     const std::wstring total = FormatBytes(c.downloadBytesTotal);
     view.detail = FormatText(L"%d / %d dosya · ", c.downloadFilesDone, c.downloadFilesTotal) + done + L" / " + total;
-    if (bytesPerSecond > 0) view.detail += L" · " + FormatBytes(static_cast<uint64_t>(bytesPerSecond)) + L"/sn";
+    view.detail += SpeedAndTimeLeft(c.downloadBytesDone, c.downloadBytesTotal, bytesPerSecond);
     view.line = FormatText(L"  [indirme] %d / %d dosya, %s / %s", c.downloadFilesDone, c.downloadFilesTotal,
                            done.c_str(), total.c_str());
   } else if (c.phase == SyncProgress::Connecting) {
@@ -70,7 +97,11 @@ bool TakeProgressView(ViewState& shown, const ProgressView& next) {
   return true;
 }
 
-SpeedMeter StartSpeedMeter(uint64_t nowMs) { return SpeedMeter{0, nowMs, 0}; }
+SpeedMeter StartSpeedMeter(uint64_t nowMs) {
+  SpeedMeter meter;
+  meter.tickMs = nowMs;
+  return meter;
+}
 
 void UpdateSpeed(SpeedMeter& meter, uint64_t bytesDone, uint64_t nowMs) {
   if (nowMs - meter.tickMs < kSpeedIntervalMs) return;
@@ -80,6 +111,22 @@ void UpdateSpeed(SpeedMeter& meter, uint64_t bytesDone, uint64_t nowMs) {
   meter.bytesPerSecond = meter.bytesPerSecond == 0 ? rate : meter.bytesPerSecond * 0.7 + rate * 0.3;
   meter.bytes = bytesDone;
   meter.tickMs = nowMs;
+  ++meter.samples;
 }
+
+void MeasureProgress(SpeedMeter& meter, const ProgressCounters& c, uint64_t nowMs) {
+  const bool scanning = c.phase == SyncProgress::Checking;
+  if (!scanning && !IsDownloadPhase(c.phase)) return;
+  const uint64_t bytes = scanning ? c.scanBytesDone : c.downloadBytesDone;
+  if (c.phase != meter.phase) {
+    meter = StartSpeedMeter(nowMs);
+    meter.phase = c.phase;
+    meter.bytes = bytes;
+    return;
+  }
+  UpdateSpeed(meter, bytes, nowMs);
+}
+
+double ShownSpeed(const SpeedMeter& meter) { return meter.samples >= 2 ? meter.bytesPerSecond : 0; }
 
 }  // namespace dl

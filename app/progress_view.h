@@ -38,8 +38,9 @@ struct ProgressView {
 };
 
 // `runStatus` is the run's own status line, shown except while downloading;
-// `repair` names the download as a repair's; `bytesPerSecond` > 0 adds the
-// speed to the download's detail.
+// `repair` names the download as a repair's; `bytesPerSecond` > 0 (the scan's
+// or the download's, see ShownSpeed) adds the speed and the time left to the
+// detail.
 ProgressView ViewOfProgress(const ProgressCounters& counters, const std::wstring& runStatus, bool repair,
                             double bytesPerSecond);
 
@@ -48,17 +49,33 @@ ProgressView ViewOfProgress(const ProgressCounters& counters, const std::wstring
 // again only then.
 bool TakeProgressView(ViewState& shown, const ProgressView& next);
 
-// The download speed, smoothed: a new rate is taken at most every 500 ms and
-// mixed 30 % into the old one. A count that went down (a failed attempt is
-// rolled back) counts as no progress.
+// The time left for `bytesLeft` at `bytesPerSecond`: "%d sn", "%d dk %02d sn"
+// or "%d sa %02d dk"; empty when nothing is left, there is no speed, or it
+// would take 100 hours or more (a guess that long helps nobody).
+std::wstring FormatTimeLeft(uint64_t bytesLeft, double bytesPerSecond);
+
+// The scan's or the download's speed, smoothed: a new rate is taken at most
+// every 500 ms and mixed 30 % into the old one. A count that went down (a
+// failed attempt is rolled back) counts as no progress.
 struct SpeedMeter {
   uint64_t bytes = 0;
   uint64_t tickMs = 0;
   double bytesPerSecond = 0;
+  int32_t samples = 0;  // rates taken since the meter started
+  int32_t phase = SyncProgress::Idle;
 };
 
 // A meter for a run starting at `nowMs` (a millisecond clock).
 SpeedMeter StartSpeedMeter(uint64_t nowMs);
 void UpdateSpeed(SpeedMeter& meter, uint64_t bytesDone, uint64_t nowMs);
+
+// Feeds the meter the bytes of the phase that counts them (hashed while
+// scanning, received while downloading); a new counted phase starts the meter
+// afresh at `nowMs`, other phases leave it as it is.
+void MeasureProgress(SpeedMeter& meter, const ProgressCounters& counters, uint64_t nowMs);
+
+// The speed worth showing: none until two rates were taken (a second of the
+// phase), since a first look after a connection's start says little.
+double ShownSpeed(const SpeedMeter& meter);
 
 }  // namespace dl

@@ -57,14 +57,16 @@ TEST(ProgressViewTest, EachPhaseGivesTheConsoleLineAndTheWindowsTexts) {
       {"finished", InPhase(SyncProgress::Finished), false, 0, "", false, 0, nullptr, ""},
       {"scan with nothing to hash", Scan(0, 3, 0, 0), false, 0, "", true, 0, nullptr, "0 / 3 dosya denetlendi"},
       {"scan halfway", Scan(2, 4, 1536, 3072), false, 0, "  [tarama] 2 / 4 dosya, 1,5 KB / 3,0 KB", true, 0.5, nullptr,
-       "2 / 4 dosya denetlendi"},
-      {"scan in a repair", Scan(1, 1, 100, 100), true, 5000, "  [tarama] 1 / 1 dosya, 100 B / 100 B", true, 1, nullptr,
-       "1 / 1 dosya denetlendi"},
+       "2 / 4 dosya denetlendi · 1,5 KB / 3,0 KB"},
+      {"scan with speed", Scan(2, 4, 1536, 3072), false, 512, "  [tarama] 2 / 4 dosya, 1,5 KB / 3,0 KB", true, 0.5,
+       nullptr, "2 / 4 dosya denetlendi · 1,5 KB / 3,0 KB · 512 B/sn · 3 sn kaldı"},
+      {"scan done in a repair: no time left", Scan(1, 1, 100, 100), true, 5000, "  [tarama] 1 / 1 dosya, 100 B / 100 B",
+       true, 1, nullptr, "1 / 1 dosya denetlendi · 100 B / 100 B · 4,9 KB/sn"},
       {"download start", Download(SyncProgress::Downloading, 0, 3, 0, 0), false, 0,
        "  [indirme] 0 / 3 dosya, 0 B / 0 B", true, 0, "Güncelleme indiriliyor…", "0 / 3 dosya · 0 B / 0 B"},
       {"download with speed", Download(SyncProgress::Downloading, 1, 2, 1048576, 4194304), false, 2048,
        "  [indirme] 1 / 2 dosya, 1,0 MB / 4,0 MB", true, 0.25, "Güncelleme indiriliyor…",
-       "1 / 2 dosya · 1,0 MB / 4,0 MB · 2,0 KB/sn"},
+       "1 / 2 dosya · 1,0 MB / 4,0 MB · 2,0 KB/sn · 25 dk 36 sn kaldı"},
       {"repair download", Download(SyncProgress::Downloading, 0, 1, 512, 1024), true, 0,
        "  [indirme] 0 / 1 dosya, 512 B / 1,0 KB", true, 0.5, "Onarım: bozuk / eksik dosyalar indiriliyor…",
        "0 / 1 dosya · 512 B / 1,0 KB"},
@@ -139,6 +141,52 @@ TEST(ProgressViewTest, TheWindowRedrawsOnlyForAChange) {
     EXPECT_DOUBLE_EQ(shown.progress, row.shownFraction) << row.name;
     EXPECT_EQ(ToUtf8(shown.status), row.changed ? row.status : "durum") << row.name;
     EXPECT_EQ(ToUtf8(shown.detail), row.changed ? row.detail : "ayrinti") << row.name;
+  }
+}
+
+TEST(ProgressViewTest, TimeLeftIsRoundedUpAndLeftOutWhenItSaysNothing) {
+  struct Row {
+    uint64_t bytesLeft;
+    double speed;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0, 1000, ""},      // nothing left
+      {1000, 0, ""},      // no speed yet
+      {1, 1000, "1 sn"},  // a part of a second counts as one
+      {59000, 1000, "59 sn"},
+      {60000, 1000, "1 dk 00 sn"},
+      {3599000, 1000, "59 dk 59 sn"},
+      {3600000, 1000, "1 sa 00 dk"},
+      {359999000, 1000, "99 sa 59 dk"},      // the longest guess shown
+      {360000000, 1000, ""},                 // 100 hours: no guess
+      {1500000000, 10000000, "2 dk 30 sn"},  // 1.5 GB at 10 MB/s
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(ToUtf8(FormatTimeLeft(row.bytesLeft, row.speed)), row.text) << row.bytesLeft << " @ " << row.speed;
+}
+
+TEST(ProgressViewTest, TheMeterFollowsThePhaseAndShowsASpeedOnlyAfterTwoRates) {
+  struct Step {
+    const char* name;
+    ProgressCounters counters;
+    uint64_t nowMs;
+    double shown;  // ShownSpeed afterwards
+  };
+  const Step steps[] = {
+      {"connecting: not measured", InPhase(SyncProgress::Connecting), 500, 0},
+      {"the scan starts the meter", Scan(0, 2, 1000, 10000), 1000, 0},
+      {"one rate is not enough", Scan(1, 2, 2000, 10000), 1500, 0},
+      {"the second rate is shown", Scan(1, 2, 3000, 10000), 2000, 2000},
+      {"the download starts afresh from its own count", Download(SyncProgress::Downloading, 0, 1, 400, 8000), 2100, 0},
+      {"download: first rate", Download(SyncProgress::Downloading, 0, 1, 1400, 8000), 2600, 0},
+      {"download: second rate", Download(SyncProgress::Downloading, 0, 1, 2400, 8000), 3100, 2000},
+      {"cleaning up keeps the last speed", InPhase(SyncProgress::CleaningUp), 3700, 2000},
+  };
+  SpeedMeter meter = StartSpeedMeter(0);
+  for (const Step& step : steps) {
+    MeasureProgress(meter, step.counters, step.nowMs);
+    EXPECT_DOUBLE_EQ(ShownSpeed(meter), step.shown) << step.name;
   }
 }
 

@@ -15,13 +15,16 @@ TEST(TestScreenViewTest, EachKindSetsItsStateAndTheButtons) {
     double progress;
     bool start, repair;
     const char* line;
+    const char* detail;
   };
   const Row rows[] = {
-      {40, 0, WindowState::Busy, 0.40, false, false, "Deneme: ilerleme %40 tür 0 (START pasif)"},
-      {150, 1, WindowState::Busy, 1.0, false, false, "Deneme: ilerleme %150 tür 1 (START pasif)"},
-      {100, 2, WindowState::Ready, 1.0, true, true, "Deneme: ilerleme %100 tür 2 (START etkin)"},
-      {-5, 2, WindowState::Ready, 0.0, true, true, "Deneme: ilerleme %-5 tür 2 (START etkin)"},
-      {70, 9, WindowState::Failed, 0.0, false, true, "Deneme: ilerleme %70 tür 9 (START pasif)"},
+      {40, 0, WindowState::Busy, 0.40, false, false, "Deneme: ilerleme %40 tür 0 (START pasif)",
+       "136 / 340 dosya · 572,2 MB / 1,4 GB · 11,4 MB/sn · 1 dk 16 sn kaldı"},
+      {150, 1, WindowState::Busy, 1.0, false, false, "Deneme: ilerleme %150 tür 1 (START pasif)",
+       "340 / 340 dosya denetlendi · 1,4 GB / 1,4 GB · 11,4 MB/sn"},
+      {100, 2, WindowState::Ready, 1.0, true, true, "Deneme: ilerleme %100 tür 2 (START etkin)", ""},
+      {-5, 2, WindowState::Ready, 0.0, true, true, "Deneme: ilerleme %-5 tür 2 (START etkin)", ""},
+      {70, 9, WindowState::Failed, 0.0, false, true, "Deneme: ilerleme %70 tür 9 (START pasif)", ""},
   };
   for (const Row& row : rows) {
     ViewState view;
@@ -33,7 +36,7 @@ TEST(TestScreenViewTest, EachKindSetsItsStateAndTheButtons) {
     EXPECT_DOUBLE_EQ(view.progress, row.progress);
     EXPECT_EQ(view.startEnabled, row.start);
     EXPECT_EQ(view.repairEnabled, row.repair);
-    EXPECT_TRUE(view.detail.empty());
+    EXPECT_EQ(ToUtf8(view.detail), row.detail);
   }
 }
 

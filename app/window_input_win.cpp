@@ -223,10 +223,15 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Activate();
       return 0;
     case kMsgTestDump:
-      if (testScreen()) DumpSurface(static_cast<int32_t>(wParam));
+      DumpSurface(static_cast<int32_t>(wParam));  // only for a test: see DumpSurface
       return 0;
     case kMsgTestProgress:
       if (testScreen()) SetTestProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+      return 0;
+    case kMsgTestDpi:
+      if (testScreen())
+        SendTestDpiChange(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
+                          static_cast<int16_t>(HIWORD(lParam)));
       return 0;
     default:
       break;

@@ -54,8 +54,8 @@ void LauncherWindow::ProgressTick() {
   SyncProgress* progress = sync_.progress();
   if (view_.state != WindowState::Busy || progress == nullptr) return;
   const ProgressCounters counters = ReadProgressCounters(*progress);
-  if (IsDownloadPhase(counters.phase)) UpdateSpeed(speed_, counters.downloadBytesDone, GetTickCount64());
-  const ProgressView next = ViewOfProgress(counters, progress->GetStatus(), repairRun_, speed_.bytesPerSecond);
+  MeasureProgress(speed_, counters, GetTickCount64());
+  const ProgressView next = ViewOfProgress(counters, progress->GetStatus(), repairRun_, ShownSpeed(speed_));
   if (TakeProgressView(view_, next)) PresentWindow();
 }
 

@@ -36,3 +36,18 @@ function(dl_test_program name)
       PROPERTIES ${properties})
   endif()
 endfunction()
+
+# dl_dpi144_tests(PROGRAM FILTER): the tests of PROGRAM that FILTER names (a
+# --gtest_filter) once more under wine in a prefix whose screen has 144 DPI
+# (150 %), as "Dpi144.<suite>.<test>".
+function(dl_dpi144_tests name filter)
+  if(DL_RUN_TESTS AND WIN32)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "Dpi144."
+      TEST_FILTER "${filter}"
+      PROPERTIES TIMEOUT 300 ENVIRONMENT DL_WINE_DPI=144 ${ARGN})
+  endif()
+endfunction()

@@ -101,12 +101,18 @@ void ExpectDefaultThemeLayout(const Theme& theme, const std::map<std::string, st
   EXPECT_EQ(theme.progressFill.height(), 17);
   EXPECT_FALSE(theme.showPercent);
   EXPECT_TRUE(theme.progressText);
-  EXPECT_EQ(theme.progressTextRect.y, 721);
-  EXPECT_EQ(theme.progressTextRect.cy, 39);
+  EXPECT_EQ(theme.progressTextRect.y, 726);
+  EXPECT_EQ(theme.progressTextRect.cy, 29);
   EXPECT_FLOAT_EQ(theme.progressFont.size, 12.0f);
   EXPECT_EQ(theme.progressFont.color, 0xFFFFF4D6u);
   EXPECT_FALSE(theme.statusBar.present);
-  EXPECT_FALSE(theme.detailBar.present);
+  // The detail line sits between the bar and the start button, under the bar's
+  // text box.
+  ASSERT_TRUE(theme.detailBar.present);
+  EXPECT_EQ(theme.detailBar.y, theme.progressTextRect.y + theme.progressTextRect.cy - 4);
+  EXPECT_EQ(theme.detailBar.cx, theme.progressTextRect.cx);
+  EXPECT_EQ(theme.detailBar.font.align, 1);
+  EXPECT_FLOAT_EQ(theme.detailBar.font.size, 10.0f);
   EXPECT_FALSE(theme.newsEnabled);
 
   struct Expected {
@@ -116,12 +122,12 @@ void ExpectDefaultThemeLayout(const Theme& theme, const std::map<std::string, st
     int pictures;
   };
   const Expected all[] = {
-      {"BTNSTART", ButtonAction::Start, {531, 758, 537, 122}, 4},
+      {"BTNSTART", ButtonAction::Start, {553, 772, 494, 112}, 4},
       {"BTNPORTAL", ButtonAction::Link, {507, 645, 586, 77}, 3},
       {"BTNTOPLULUK", ButtonAction::Link, {202, 721, 70, 69}, 3},
       {"BTNVIDEO", ButtonAction::Link, {269, 720, 71, 70}, 3},
       {"BTNKRONIK", ButtonAction::Link, {335, 720, 71, 70}, 3},
-      {"BTNRETRY", ButtonAction::Retry, {531, 758, 537, 122}, 3},
+      {"BTNRETRY", ButtonAction::Retry, {553, 772, 494, 112}, 3},
       {"BTNREPAIR", ButtonAction::Repair, {1262, 728, 146, 52}, 3},
       {"BTNMINIMIZE", ButtonAction::Minimize, {1424, 150, 30, 26}, 2},
       {"BTNEXIT", ButtonAction::Exit, {1458, 150, 30, 26}, 2},

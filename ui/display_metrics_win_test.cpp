@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace dl {
 namespace {
 
@@ -26,6 +28,13 @@ TEST(DisplayMetrics, AnswersAreUsableOrSayUnknown) {
     EXPECT_EQ(nowhere.width, area.width);
     EXPECT_EQ(nowhere.height, area.height);
   }
+}
+
+// The tests run again in a wine prefix whose screen has DL_WINE_DPI.
+TEST(DisplayMetrics, TheScreenFactorIsTheScreensDpiOver96) {
+  const char* dpi = std::getenv("DL_WINE_DPI");
+  if (dpi == nullptr || *dpi == 0) GTEST_SKIP() << "the screen's DPI is not known to the test";
+  EXPECT_FLOAT_EQ(ScreenDpiFactor(), static_cast<float>(std::atoi(dpi)) / 96.0f);
 }
 
 }  // namespace

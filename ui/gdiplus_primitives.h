@@ -43,9 +43,15 @@ void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const R
 
 enum class VerticalAlign { Centre, Bottom };
 
+// `text` + `suffix` shortened with an ellipsis to one line of `width` in the
+// font (FitOnOneLine), measured as labels and outlines are drawn, with a
+// little room left for the hinting of small sizes.
+std::wstring FitLabel(const std::wstring& text, const std::wstring& suffix, float width, const FontSpec& font);
+
 // One text in a box: the font's face (else a fallback, see OpenFontFamily),
-// size in points, weight, colour and alignment; ellipsis when it does not fit;
-// one line unless `wrap`; with `shadow` first in black, offset by one unit.
+// size in points of 1/72 of 96 units (the design's pixels, so the text keeps
+// its size to the art at any DPI), weight, colour and alignment; one line
+// shortened by FitLabel unless `wrap`; with `shadow` first in black, offset by one unit.
 // `color` replaces the font's colour.
 void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
                const FontSpec& font, uint32_t color, bool shadow, bool wrap, VerticalAlign align);

@@ -62,6 +62,9 @@ BrushOwner VerticalGradient(const RectF4& r, uint32_t top, uint32_t bottom) {
   return BrushOwner(brush);
 }
 
+// A font's size in world units: its points at 96 units to the inch.
+float EmOf(const FontSpec& font) { return font.size * 96.0f / 72.0f; }
+
 FormatOwner CreateFormat(int32_t align, VerticalAlign vertical, bool wrap) {
   Gdiplus::GpStringFormat* format = nullptr;
   if (gp::GdipCreateStringFormat(wrap ? 0 : Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL, &format) !=
@@ -153,15 +156,25 @@ void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const R
                             nullptr);
 }
 
-void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box, const FontSpec& font,
+std::wstring FitLabel(const std::wstring& text, const std::wstring& suffix, float width, const FontSpec& font) {
+  const FontFamilyOwner family = OpenFontFamily(font.face);
+  if (!family) return text + suffix;
+  const INT style = font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
+  return FitOnOneLine(text, suffix, width * 0.98f, UnhintedMeasure(family.get(), style, EmOf(font)));
+}
+
+void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& fullText, const RectF4& box, const FontSpec& font,
                uint32_t color, bool shadow, bool wrap, VerticalAlign align) {
-  if (text.empty()) return;
+  if (fullText.empty()) return;
   const FontFamilyOwner family = OpenFontFamily(font.face);
   if (!family) return;
+  const std::wstring text = wrap ? fullText : FitLabel(fullText, L"", box.w, font);
+  if (text.empty()) return;
+  // Pixels, not points: a point follows the surface's DPI, which would grow the
+  // text against the art on a high-DPI screen; the scale already holds the DPI.
   Gdiplus::GpFont* rawFont = nullptr;
-  if (gp::GdipCreateFont(family.get(), font.size,
-                         font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
-                         Gdiplus::UnitPoint, &rawFont) != Gdiplus::Ok)
+  if (gp::GdipCreateFont(family.get(), EmOf(font), font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
+                         Gdiplus::UnitPixel, &rawFont) != Gdiplus::Ok)
     return;
   const FontOwner gpFont(rawFont);
   const FormatOwner format = CreateFormat(font.align, font.bottomLine ? VerticalAlign::Bottom : align, wrap);
@@ -185,7 +198,7 @@ void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const R
   Gdiplus::GpPath* raw = nullptr;
   if (gp::GdipCreatePath(Gdiplus::FillModeWinding, &raw) != Gdiplus::Ok) return;
   const PathOwner path(raw);
-  const float em = font.size * 96.0f / 72.0f;
+  const float em = EmOf(font);
   if (!AddTextLines(path.get(), text, family.get(), font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
                     em, box, font.align, wrap))
     return;

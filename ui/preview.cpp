@@ -7,6 +7,7 @@
 #include "ui/png_writer.h"
 #include "ui/scene_drawing.h"
 #include "ui/theme_loader.h"
+#include "ui/window_scale.h"
 
 namespace dl {
 namespace {
@@ -24,9 +25,9 @@ constexpr Sample kSamples[] = {
     {L"hazir", WindowState::Ready, true, true, 1.0, L"Oyun g\u00fcncel; b\u00fct\u00fcn dosyalar do\u011fru.",
      L"Oyun haz\u0131r."},
     {L"tariyor", WindowState::Busy, false, false, 0.37, L"Dosyalar denetleniyor\u2026",
-     L"3.204 / 8.651 dosya denetlendi"},
+     L"3.204 / 8.651 dosya denetlendi \u00b7 412,3 MB / 1,4 GB \u00b7 96,0 MB/sn \u00b7 11 sn kald\u0131"},
     {L"indiriliyor", WindowState::Busy, false, false, 0.62, L"G\u00fcncelleme indiriliyor\u2026",
-     L"212 / 340 dosya \u00b7 514,6 / 830,0 MB \u00b7 11,4 MB/sn"},
+     L"212 / 340 dosya \u00b7 514,6 MB / 830,0 MB \u00b7 11,4 MB/sn \u00b7 28 sn kald\u0131"},
     {L"hata", WindowState::Failed, false, true, 0,
      L"Oyun a\u00e7\u0131k ya da dosya kullan\u0131mda: Duskmere.exe. Oyunu kapat\u0131p YEN\u0130DEN DENE'ye bas\u0131n.",
      L""},
@@ -65,7 +66,8 @@ int32_t FindButtonBySection(const Theme& theme, std::string_view sectionName) {
 }
 
 bool RenderPreview(const std::wstring& themePath, const std::wstring& root, std::wstring_view stateName,
-                   std::string_view hoverSection, const std::wstring& outputPath, std::wstring& errorText) {
+                   std::string_view hoverSection, const std::wstring& outputPath, std::wstring& errorText,
+                   float scale) {
   errorText.clear();
   const GdiplusSession gdiplus;
   if (!gdiplus.ok()) {
@@ -79,9 +81,11 @@ bool RenderPreview(const std::wstring& themePath, const std::wstring& root, std:
   ViewState view = PreviewView(stateName, theme.newsEnabled);
   view.hoverButton = FindButtonBySection(theme, hoverSection);
 
-  std::vector<uint32_t> pixels(static_cast<size_t>(theme.width) * static_cast<size_t>(theme.height));
-  RenderScene(theme, view, 1.0f, pixels.data(), theme.width, theme.height);
-  switch (WritePng(outputPath, pixels.data(), theme.width, theme.height)) {
+  if (scale <= 0.1f) scale = 1.0f;
+  const PixelSize size = WindowPixelSize(theme, scale);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+  RenderScene(theme, view, scale, pixels.data(), size.width, size.height);
+  switch (WritePng(outputPath, pixels.data(), size.width, size.height)) {
     case PngWriteResult::Written:
       return true;
     case PngWriteResult::NoEncoder:

@@ -22,10 +22,12 @@ ViewState PreviewView(std::wstring_view stateName, bool withNews);
 int32_t FindButtonBySection(const Theme& theme, std::string_view sectionName);
 
 // Loads the theme (`themePath`, `root`), draws it in the sample state with the
-// button `hoverSection` hovered and writes `outputPath`. False with a Turkish
+// button `hoverSection` hovered at `scale` (the design size for 0.1 or less;
+// the window's pixel size at that scale) and writes `outputPath`. False with a Turkish
 // `errorText` when GDI+, the PNG encoder or the file fails; theme warnings
 // leave a text in `errorText` even when the preview succeeds.
 bool RenderPreview(const std::wstring& themePath, const std::wstring& root, std::wstring_view stateName,
-                   std::string_view hoverSection, const std::wstring& outputPath, std::wstring& errorText);
+                   std::string_view hoverSection, const std::wstring& outputPath, std::wstring& errorText,
+                   float scale = 1.0f);
 
 }  // namespace dl

@@ -40,7 +40,7 @@ TEST(PreviewView, SampleStatesByExactName) {
   }
   EXPECT_EQ(PreviewView(L"hazir", false).status, L"Oyun g\u00fcncel; b\u00fct\u00fcn dosyalar do\u011fru.");
   EXPECT_EQ(PreviewView(L"indiriliyor", false).detail,
-            L"212 / 340 dosya \u00b7 514,6 / 830,0 MB \u00b7 11,4 MB/sn");
+            L"212 / 340 dosya \u00b7 514,6 MB / 830,0 MB \u00b7 11,4 MB/sn \u00b7 28 sn kald\u0131");
 }
 
 TEST(PreviewView, NewsSamplesOnlyWhenThePanelIsOn) {

@@ -66,12 +66,12 @@ void DrawProgress(Gdiplus::GpGraphics* g, const Theme& theme, const ViewState& v
     DrawLabel(g, Percentage(L"%%%d", p), track, Font(L"Segoe UI", 8.5f, 0xFFFFFFFF, true, 1), 0xFFFFFFFF,
               true, false, VerticalAlign::Centre);
   if (theme.progressText) {
-    std::wstring text = view.status;
-    if (busy) text += Percentage(L"  %%%d", p);
-    FontSpec font = theme.progressFont;
-    const bool crowded = text.size() > 56;
-    if (crowded) font.size = std::max(font.size - 2.5f, 6.0f);
-    DrawOutlinedLabel(g, text, Rect(theme.progressTextRect), font, crowded);
+    // One line at the font's own size: a long status is shortened and keeps the
+    // percentage (the whole text is in the log); a smaller or wrapped text in
+    // a thin bar would be unreadable.
+    const RectF4 box = Rect(theme.progressTextRect);
+    const std::wstring percent = busy ? Percentage(L"  %%%d", p) : std::wstring();
+    DrawOutlinedLabel(g, FitLabel(view.status, percent, box.w, theme.progressFont), box, theme.progressFont, false);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -192,12 +193,57 @@ TEST_F(SceneDrawingTest, DefaultThemeDrawsItsPicturesAtDesignSizeAndScaled) {
   EXPECT_EQ(canvas.at(2, 2) >> 24, 0u) << "outside the window's outline";
   EXPECT_EQ(canvas.at(800, 400) >> 24, 255u);
   const ThemeImage& hover = theme.buttons[0].images[1];
-  EXPECT_EQ(canvas.at(531 + 268, 758 + 30), hover.pixels()[30 * hover.width() + 268]);
+  EXPECT_EQ(canvas.at(553 + 247, 772 + 30), hover.pixels()[30 * hover.width() + 247]);
 
   Canvas half(800, 473);
   ASSERT_TRUE(RenderScene(theme, view, 0.5f, half.pixels.data(), half.width, half.height));
   EXPECT_EQ(half.at(400, 200) >> 24, 255u);
   EXPECT_EQ(half.at(1, 1) >> 24, 0u);
+}
+
+// Rows of `canvas` inside (x, y, w, h) holding near-white ink: first and last.
+std::pair<int, int> WhiteRows(const Canvas& canvas, int x, int y, int w, int h) {
+  std::pair<int, int> rows{-1, -1};
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col) {
+      const uint32_t p = canvas.at(col, row);
+      if (Channel(p, 16) < 200 || Channel(p, 8) < 200 || Channel(p, 0) < 200) continue;
+      if (rows.first < 0) rows.first = row;
+      rows.second = row;
+      break;
+    }
+  return rows;
+}
+
+// A point is 96/72 of the design's pixels on every screen: the window's scale
+// already holds the screen's DPI, so text that followed the DPI again would
+// outgrow the art on a screen at 150 % (run again in the 144-DPI prefix).
+TEST_F(SceneDrawingTest, TextKeepsItsSizeToTheArtAtAnyScreenDpi) {
+  Theme theme;
+  theme.width = 400;
+  theme.height = 200;
+  theme.detailBar.present = true;
+  theme.detailBar.x = 10;
+  theme.detailBar.y = 40;
+  theme.detailBar.cx = 380;
+  theme.detailBar.cy = 100;
+  theme.detailBar.font.face = L"Segoe UI";
+  theme.detailBar.font.size = 30;
+  theme.detailBar.font.color = 0xFFFFFFFF;
+  theme.detailBar.font.align = 0;
+  ViewState view;
+  view.detail = L"HHHH";
+  for (const float scale : {1.0f, 1.5f}) {
+    Canvas canvas(static_cast<int32_t>(400 * scale), static_cast<int32_t>(200 * scale));
+    ASSERT_TRUE(RenderScene(theme, view, scale, canvas.pixels.data(), canvas.width, canvas.height));
+    const auto [first, last] =
+        WhiteRows(canvas, 0, static_cast<int>(40 * scale), canvas.width, static_cast<int>(100 * scale));
+    ASSERT_GE(first, 0) << "no text at " << scale;
+    // A capital is about 0.73 em high; 30 points are 40 design pixels.
+    const float capital = static_cast<float>(last - first + 1) / scale;
+    EXPECT_GT(capital, 40 * 0.62f) << "at scale " << scale;
+    EXPECT_LT(capital, 40 * 0.84f) << "at scale " << scale;
+  }
 }
 
 }  // namespace

@@ -91,7 +91,43 @@ std::vector<std::wstring> BreakLines(const std::wstring& text, const Gdiplus::Gp
   return lines;
 }
 
+struct Measurer {
+  BitmapOwner bitmap;
+  GraphicsOwner graphics;
+  FontOwner font;
+  FormatOwner format;
+};
+
 }  // namespace
+
+MeasureText UnhintedMeasure(const Gdiplus::GpFontFamily* family, INT style, float em) {
+  auto m = std::make_shared<Measurer>();
+  Gdiplus::GpBitmap* rawBitmap = nullptr;
+  Gdiplus::GpGraphics* rawGraphics = nullptr;
+  Gdiplus::GpFont* rawFont = nullptr;
+  if (family == nullptr || em <= 0 ||
+      gp::GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppPARGB, nullptr, &rawBitmap) != Gdiplus::Ok)
+    return [](std::wstring_view) { return 0.0f; };
+  m->bitmap.reset(rawBitmap);
+  if (gp::GdipGetImageGraphicsContext(rawBitmap, &rawGraphics) != Gdiplus::Ok)
+    return [](std::wstring_view) { return 0.0f; };
+  m->graphics.reset(rawGraphics);
+  if (gp::GdipCreateFont(family, em, style, Gdiplus::UnitPixel, &rawFont) != Gdiplus::Ok)
+    return [](std::wstring_view) { return 0.0f; };
+  m->font.reset(rawFont);
+  m->format = CreateFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
+  if (!m->format) return [](std::wstring_view) { return 0.0f; };
+  gp::GdipSetTextRenderingHint(rawGraphics, Gdiplus::TextRenderingHintAntiAlias);
+  return [m, em](std::wstring_view text) {
+    if (text.empty()) return 0.0f;
+    const Gdiplus::RectF layout(0, 0, 1e6f, em * 4);
+    Gdiplus::RectF bounds;
+    if (gp::GdipMeasureString(m->graphics.get(), text.data(), static_cast<INT>(text.size()), m->font.get(), &layout,
+                              m->format.get(), &bounds, nullptr, nullptr) != Gdiplus::Ok)
+      return 0.0f;
+    return bounds.Width;
+  };
+}
 
 bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus::GpFontFamily* family,
                   INT style, float em, const RectF4& box, int32_t align, bool wrap) {
@@ -102,13 +138,15 @@ bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus
     return false;
   const float lineHeight = em * spacing / emHeight;
   const int maxLines = wrap ? std::max(1, static_cast<int>(box.h / lineHeight)) : 1;
-  const std::vector<std::wstring> lines = BreakLines(text, family, style, em, box.w, lineHeight, maxLines);
+  std::vector<std::wstring> lines = BreakLines(text, family, style, em, box.w, lineHeight, maxLines);
+  // Measured lines fit; the last may hold what is left over, or be one line too
+  // wide for the box.
+  lines.back() = FitOnOneLine(lines.back(), L"", box.w, UnhintedMeasure(family, style, em));
 
   const float top = box.y + (box.h - lineHeight * static_cast<float>(lines.size())) / 2;
   bool added = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    // Measured lines fit; only the last may need its ellipsis.
-    const FormatOwner format = CreateFormat(Gdiplus::StringFormatFlagsNoWrap, align, i + 1 == lines.size());
+    const FormatOwner format = CreateFormat(Gdiplus::StringFormatFlagsNoWrap, align, false);
     const Gdiplus::RectF rect(box.x, top + lineHeight * static_cast<float>(i), box.w, lineHeight * 2);
     if (format && gp::GdipAddPathString(path, lines[i].c_str(), static_cast<INT>(lines[i].size()), family, style,
                                         em, &rect, format.get()) == Gdiplus::Ok)

@@ -76,7 +76,8 @@ TEST_F(TextPathTest, LinesFillTheBoxAsFarAsTheyFitAndSitInItsMiddle) {
     const float above = bounds.Y - box.y, below = box.y + box.h - (bounds.Y + bounds.Height);
     EXPECT_LT(std::fabs(above - below), lineHeight_ * 0.5f) << above << " above, " << below << " below";
     EXPECT_GE(bounds.X, box.x - 1);
-    if (c.wrap) EXPECT_LE(bounds.X + bounds.Width, box.x + box.w + 1);
+    // A line too long for the box, wrapped or not, ends in an ellipsis inside it.
+    EXPECT_LE(bounds.X + bounds.Width, box.x + box.w + 1);
   }
 }
 

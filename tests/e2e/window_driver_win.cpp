@@ -91,6 +91,74 @@ void ClickThemeButton(HWND window, const Theme& theme, const ThemeButton& button
   PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
+POINT ScreenPointOf(HWND window, const Theme& theme, double x, double y) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const double scale = static_cast<double>(rect.right - rect.left) / theme.width;
+  return POINT{rect.left + static_cast<LONG>(x * scale), rect.top + static_cast<LONG>(y * scale)};
+}
+
+POINT ScreenPointOf(HWND window, const Theme& theme, const ThemeButton& button) {
+  return ScreenPointOf(window, theme, button.x + button.cx / 2.0, button.y + button.cy / 2.0);
+}
+
+namespace {
+
+// Absolute pointer positions are in 0..65535 over the primary screen.
+LONG Normalized(LONG value, int extent) { return extent > 1 ? MulDiv(value, 65535, extent - 1) : 0; }
+
+bool SendPointer(DWORD flags, POINT at) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = Normalized(at.x, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = Normalized(at.y, GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+  return SendInput(1, &input, sizeof(input)) == 1;
+}
+
+POINT PointerNow() {
+  POINT at{};
+  GetCursorPos(&at);
+  return at;
+}
+
+}  // namespace
+
+bool MovePointer(POINT to) {
+  const POINT from = PointerNow();
+  constexpr int kSteps = 6;
+  bool sent = true;
+  for (int i = 1; i <= kSteps; ++i) {
+    const POINT step{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
+    sent = SendPointer(MOUSEEVENTF_MOVE, step) && sent;
+    Sleep(30);
+  }
+  Sleep(150);
+  return sent;
+}
+
+bool PressPointer() {
+  const bool sent = SendPointer(MOUSEEVENTF_LEFTDOWN, PointerNow());
+  Sleep(150);
+  return sent;
+}
+
+bool ReleasePointer() {
+  const bool sent = SendPointer(MOUSEEVENTF_LEFTUP, PointerNow());
+  Sleep(150);
+  return sent;
+}
+
+bool TypeKey(WORD virtualKey) {
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = inputs[1].ki.wVk = virtualKey;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  const bool sent = SendInput(2, inputs, sizeof(INPUT)) == 2;
+  Sleep(200);
+  return sent;
+}
+
 std::wstring AnswerMessageBox(uint32_t pid, uint32_t timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   const HWND box = WaitForWindow({pid, L"#32770", 0, nullptr}, timeoutMs);

@@ -35,6 +35,21 @@ Theme DefaultTheme(const std::wstring& root);
 // move, press and release posted together, at the window's current scale.
 void ClickThemeButton(HWND window, const Theme& theme, const ThemeButton& button);
 
+// The screen point of design point (x, y) of the window, at its current scale.
+POINT ScreenPointOf(HWND window, const Theme& theme, double x, double y);
+
+// The middle of `button` on the screen.
+POINT ScreenPointOf(HWND window, const Theme& theme, const ThemeButton& button);
+
+// Input as the system gives it, not posted to one window: the pointer moved to
+// `to` in a few steps (each a system input event, then a short pause for the
+// window to draw), the left button pressed or released where the pointer is,
+// a key pressed and released. False when the system refused an event.
+bool MovePointer(POINT to);
+bool PressPointer();
+bool ReleasePointer();
+bool TypeKey(WORD virtualKey);
+
 // The first button of the theme with `action`; null when it has none.
 const ThemeButton* FindButton(const Theme& theme, ButtonAction action);
 

@@ -5,18 +5,23 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdlib>
 
+#include "base/format.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "app/launcher_window_names_win.h"
+#include "app/test_screen_view.h"
 #include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/e2e/window_driver_win.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_files.h"
 #include "ui/gdiplus_session.h"
+#include "ui/display_metrics.h"
 #include "ui/image_decoder.h"
+#include "ui/window_scale.h"
 
 namespace dl {
 namespace {
@@ -114,8 +119,9 @@ TEST_F(WindowModeTest, ANewThemeResizesTheWindowAroundItsCentreAndAnOffScreenPos
   const LauncherRun run = Close(child, window);
   ASSERT_TRUE(finished) << Describe(run);
   EXPECT_NE(before.right - before.left, 640) << "the built-in theme came first";
-  EXPECT_EQ(after.right - after.left, 640);
-  EXPECT_EQ(after.bottom - after.top, 400);
+  // The new theme's scale is 1: its design size times the screen's DPI / 96.
+  EXPECT_EQ(after.right - after.left, std::lround(640 * ScreenDpiFactor()));
+  EXPECT_EQ(after.bottom - after.top, std::lround(400 * ScreenDpiFactor()));
   EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
   EXPECT_NEAR((after.top + after.bottom) / 2, (before.top + before.bottom) / 2, 1);
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
@@ -422,6 +428,250 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
   EXPECT_NE(at(ready, barX, barY), at(busy, barX, barY)) << "the bar's end shows the driver's progress";
   EXPECT_EQ(at(ready, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
   EXPECT_EQ(at(busy, theme.width / 2.0, theme.height / 2.0) >> 24, 0xFFu);
+}
+
+// Run in both prefixes: the screen's DPI (DL_WINE_DPI, else 96) scales the
+// window, which keeps the theme's proportions and fits the screen; a DPI change
+// puts it at the corner the system suggests, sized for the new DPI.
+TEST_F(WindowModeTest, TheWindowFollowsTheScreensDpiAndTakesTheSuggestedPlaceOnAChange) {
+  const char* dpiText = std::getenv("DL_WINE_DPI");
+  const int dpi = dpiText != nullptr && *dpiText != 0 ? std::atoi(dpiText) : 96;
+  const std::wstring dumps = temp_.Join("dokum");
+  ChildProcess child;
+  const HWND window = Open(child, "http://127.0.0.1:1/yok/", {L"--test-ekran", dumps, L"--konum", L"0,0"});
+  ASSERT_NE(window, nullptr);
+  const bool shown = WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek ", 1, 20000);
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const Theme theme = DefaultTheme(root_);
+  const WorkArea area = WorkAreaNearRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  const PixelSize opened = WindowPixelSize(theme, EffectiveScale(static_cast<float>(dpi) / 96.0f, theme, area));
+
+  // A smaller and a larger DPI than the screen's, each at its own corner.
+  struct Change {
+    int dpi, left, top;
+  };
+  const Change changes[] = {{72, 10, 20}, {dpi * 2, 30, 40}};
+  for (const Change& change : changes)
+    PostMessageW(window, kMsgTestDpi, static_cast<WPARAM>(change.dpi), MAKELPARAM(change.left, change.top));
+  const bool changed = WaitForLogged(LogPath(), "Deneme: DPI ", 2, 20000);
+  RECT last{};
+  GetWindowRect(window, &last);
+  PostMessageW(window, kMsgTestDump, 1, 0);
+  const bool dumped = WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", 1, 20000);
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(shown && changed && dumped) << Describe(run);
+
+  const std::string dpiPart = FormatNarrow("(DPI %.2f × tema 0.80", dpi / 96.0);
+  EXPECT_NE(run.LogLine("DENEME KİPİ (--test-ekran): ölçek").find(dpiPart), std::string::npos)
+      << dpiPart << "\n" << Describe(run);
+  EXPECT_EQ(rect.right - rect.left, opened.width) << Describe(run);
+  EXPECT_EQ(rect.bottom - rect.top, opened.height) << Describe(run);
+  EXPECT_LE(rect.right - rect.left, area.width);
+  EXPECT_LE(rect.bottom - rect.top, area.height);
+  // The theme's proportions, give or take the rounding of each side.
+  EXPECT_NEAR(static_cast<double>(rect.right - rect.left) / (rect.bottom - rect.top),
+              static_cast<double>(theme.width) / theme.height, 0.005);
+
+  for (const Change& change : changes) {
+    const PixelSize size =
+        WindowPixelSize(theme, EffectiveScale(static_cast<float>(change.dpi) / 96.0f, theme, area));
+    const std::string line = FormatNarrow("Deneme: DPI %d, önerilen köşe %d,%d → pencere %d,%d %d × %d", change.dpi,
+                                        change.left, change.top, change.left, change.top, size.width, size.height);
+    EXPECT_TRUE(run.Logged(line)) << line << "\n" << Describe(run);
+  }
+  const PixelSize lastSize = WindowPixelSize(theme, EffectiveScale(dpi * 2 / 96.0f, theme, area));
+  EXPECT_EQ(last.left, 30);
+  EXPECT_EQ(last.top, 40);
+  EXPECT_EQ(last.right - last.left, lastSize.width);
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(PngSize(JoinPath(dumps, "ekran_01.png"), width, height));
+  EXPECT_EQ(width, lastSize.width) << "the surface is drawn anew at the new size";
+  EXPECT_EQ(height, lastSize.height);
+}
+
+// The pointer and keys as a player gives them, through the system's input
+// rather than messages posted to the window: hover, a press dragged off the
+// button and released (no click), a click, Enter and Escape, and a drag of the
+// window by its picture.
+TEST_F(WindowModeTest, PointerAndKeysFromTheSystemActAsThePlayerExpects) {
+  const std::wstring dumps = temp_.Join("dokum");
+  const Theme theme = DefaultTheme(root_);
+  const ThemeButton* start = FindButton(theme, ButtonAction::Start);
+  ASSERT_NE(start, nullptr);
+  const int startIndex = static_cast<int>(start - theme.buttons.data());
+  ChildProcess child;
+  const HWND window = Open(child, "http://127.0.0.1:1/yok/",
+                           {L"--test-ekran", dumps, L"--test-olcek", L"0.5", L"--konum", L"100,100"});
+  ASSERT_NE(window, nullptr);
+  const bool shown = WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek 0.500", 1, 20000);
+  int dumpsAsked = 0;
+  const auto dump = [&] {
+    PostMessageW(window, kMsgTestDump, static_cast<WPARAM>(++dumpsAsked), 0);
+    WaitForLogged(LogPath(), "Deneme: yüzey dökümü ", dumpsAsked, 10000);
+  };
+  // The sky above the castle: no button, so the window's own picture.
+  const POINT sky = ScreenPointOf(window, theme, 800, 300);
+  const POINT onStart = ScreenPointOf(window, theme, *start);
+  const std::string startClicked = "Deneme: START basıldı (etkin)";
+
+  EXPECT_TRUE(MovePointer(sky));
+  dump();  // 1: nothing hovered
+  MovePointer(onStart);
+  dump();  // 2: START hovered
+  EXPECT_TRUE(PressPointer());
+  dump();  // 3: START pressed
+  MovePointer(sky);
+  dump();  // 4: still pressed, the pointer off it
+  EXPECT_TRUE(ReleasePointer());
+  dump();  // 5: released off the button
+  const int clicksAfterPressOff = CountLogged(LogPath(), startClicked);
+
+  MovePointer(onStart);
+  PressPointer();
+  ReleasePointer();
+  const bool clicked = WaitForLogged(LogPath(), startClicked, 1, 10000);
+
+  SetForegroundWindow(window);
+  EXPECT_TRUE(TypeKey(VK_RETURN));
+  const bool entered = WaitForLogged(LogPath(), startClicked, 2, 10000);
+  TypeKey(VK_ESCAPE);
+  const bool minimisedByEscape = IsIconic(window) != FALSE;
+
+  RECT before{}, after{};
+  GetWindowRect(window, &before);
+  MovePointer(sky);
+  PressPointer();
+  MovePointer(POINT{sky.x + 60, sky.y + 40});
+  ReleasePointer();
+  GetWindowRect(window, &after);
+
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(shown) << Describe(run);
+  // Hovered and pressed as the dumps saw them, the cursor (the arrow over the
+  // window's picture, the hand over an enabled button; while the button is
+  // held the cursor is left as it was), and the pictures drawn.
+  const struct {
+    int hover, pressed;
+    const char* cursor;
+  } seen[] = {{-1, -1, ", imleç=ok)"},
+              {startIndex, -1, ", imleç=el)"},
+              {startIndex, startIndex, ", imleç=el)"},
+              {-1, startIndex, ""},
+              {-1, -1, ""}};
+  std::vector<ThemeImage> pictures;
+  const GdiplusSession gdiplus;
+  for (int n = 1; n <= 5; ++n) {
+    const std::string path = ToUtf8(TestDumpPath(dumps, n));
+    const std::string line = run.LogLine("Deneme: yüzey dökümü " + path);
+    const std::string state =
+        FormatNarrow("üstünde=%d, basılı=%d%s", seen[n - 1].hover, seen[n - 1].pressed, seen[n - 1].cursor);
+    EXPECT_NE(line.find(state), std::string::npos) << "dump " << n << ": " << line << "\n" << Describe(run);
+    std::string bytes;
+    ReadWholeFile(ToUtf16(path), bytes);
+    pictures.push_back(DecodeThemeImage(bytes));
+    ASSERT_FALSE(pictures.back().empty()) << path;
+  }
+  const double scale = static_cast<double>(pictures[0].width()) / theme.width;
+  const auto startPixel = [&](const ThemeImage& image) {
+    const int x = static_cast<int>((start->x + start->cx / 2.0) * scale);
+    const int y = static_cast<int>((start->y + start->cy * 0.2) * scale);
+    return image.pixels()[static_cast<size_t>(y) * image.width() + x];
+  };
+  EXPECT_NE(startPixel(pictures[0]), startPixel(pictures[1])) << "the hover picture";
+  EXPECT_NE(startPixel(pictures[1]), startPixel(pictures[2])) << "the pressed picture";
+  EXPECT_EQ(startPixel(pictures[3]), startPixel(pictures[0])) << "pressed but not under the pointer: the normal picture";
+  EXPECT_EQ(clicksAfterPressOff, 0) << "a press released off the button is no click\n" << Describe(run);
+  EXPECT_TRUE(clicked) << Describe(run);
+  EXPECT_TRUE(entered) << "Enter starts as START does\n" << Describe(run);
+  EXPECT_FALSE(minimisedByEscape) << "the default theme does not minimise on Escape";
+  EXPECT_EQ(after.left - before.left, 60) << "dragged by its picture";
+  EXPECT_EQ(after.top - before.top, 40);
+}
+
+// The text between `open` and the next `close` after it in `line`; empty when
+// there is none.
+std::string Between(const std::string& line, const std::string& open, const std::string& close) {
+  const size_t start = line.find(open);
+  if (start == std::string::npos) return {};
+  const size_t end = line.find(close, start + open.size());
+  return end == std::string::npos ? std::string() : line.substr(start + open.size(), end - start - open.size());
+}
+
+// A real run from a server that holds a big file after its first 150 KB: a
+// surface dump taken meanwhile shows the bar and the detail line as the run's
+// counters are, and they agree with what the log says was downloaded.
+TEST_F(WindowModeTest, TheBarAndDetailOfARealDownloadAgreeWithTheLog) {
+  const std::string exe = "MZ oyun istemcisi " + FaultServerPattern(300);
+  const std::vector<ContentFile> files = {
+      {"Duskmere.exe", exe}, {"data/a.bin", FaultServerPattern(120000)}, {"data/b.bin", FaultServerPattern(400000)}};
+  const uint64_t total = exe.size() + 120000 + 400000;
+  const PublishedRelease release = Publish(files);
+  const std::wstring dumps = temp_.Join("dokum");
+  SetEnvironmentVariableW(L"DM_TEST_DOKUM", dumps.c_str());
+  ChildProcess child;
+  const HWND window = Open(child, release.Url("stall=4,after=150000"));
+  SetEnvironmentVariableW(L"DM_TEST_DOKUM", nullptr);
+  ASSERT_NE(window, nullptr);
+  // The two smaller files come in at once; the big one waits at 150 KB.
+  const bool smallIn = WaitForLogged(LogPath(), "  indirildi: data/a.bin", 1, 30000) &&
+                       WaitForLogged(LogPath(), "  indirildi: Duskmere.exe", 1, 5000);
+  Sleep(1000);
+  PostMessageW(window, kMsgTestDump, 1, 0);
+  const bool dumped = WaitForLogged(LogPath(), "Deneme: görünüm 1:", 1, 10000);
+  const bool finished = WaitForRun(1);
+  PostMessageW(window, kMsgTestDump, 2, 0);
+  const bool dumpedAfter = WaitForLogged(LogPath(), "Deneme: görünüm 2:", 1, 10000);
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(smallIn && dumped && finished && dumpedAfter) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+
+  // What the log counts: three files of `total` bytes to download, each in.
+  const std::string totalText = ToUtf8(FormatBytes(total));
+  EXPECT_TRUE(run.Logged("İndirme: 3 dosya, " + totalText)) << Describe(run);
+  for (const ContentFile& file : files) {
+    const std::string line = "  indirildi: " + file.first + " (" + ToUtf8(FormatBytes(file.second.size())) + ")";
+    EXPECT_TRUE(run.Logged(line)) << line << "\n" << Describe(run);
+  }
+  // What the window showed meanwhile: two of three files in, the bytes of
+  // those and at most the big file's first 150 KB, and a bar that agrees.
+  const std::string mid = run.LogLine("Deneme: görünüm 1:");
+  EXPECT_EQ(Between(mid, "durum \"", "\""), "Güncelleme indiriliyor…") << mid;
+  const std::string detail = Between(mid, "ayrıntı \"", "\"");
+  const std::string files2 = "2 / 3 dosya · ";
+  ASSERT_EQ(detail.substr(0, files2.size()), files2) << mid;
+  const std::string bytes = detail.substr(files2.size());
+  const size_t slash = bytes.find(" / ");
+  ASSERT_NE(slash, std::string::npos) << mid;
+  EXPECT_EQ(bytes.substr(slash + 3, totalText.size()), totalText) << mid;
+  std::string doneText = bytes.substr(0, slash);
+  ASSERT_EQ(doneText.substr(doneText.size() - 3), " KB") << mid;
+  for (char& c : doneText)
+    if (c == ',') c = '.';
+  const double doneBytes = std::atof(doneText.c_str()) * 1024;
+  EXPECT_GE(doneBytes, (exe.size() + 120000) - 60.0) << mid;
+  EXPECT_LE(doneBytes, (exe.size() + 120000 + 150000) + 60.0) << mid;
+  const double fraction = std::atof(Between(mid, "ilerleme ", ",").c_str());
+  EXPECT_NEAR(fraction, doneBytes / static_cast<double>(total), 0.002) << mid;
+
+  // The bar in the pictures: filled to the fraction mid-run, all of it at the end.
+  const GdiplusSession gdiplus;
+  std::string midBytes, endBytes;
+  ASSERT_TRUE(ReadWholeFile(TestDumpPath(dumps, 1), midBytes));
+  ASSERT_TRUE(ReadWholeFile(TestDumpPath(dumps, 2), endBytes));
+  const ThemeImage midPicture = DecodeThemeImage(midBytes), endPicture = DecodeThemeImage(endBytes);
+  ASSERT_FALSE(midPicture.empty());
+  ASSERT_EQ(midPicture.width(), endPicture.width());
+  const Theme theme = DefaultTheme(root_);
+  const double scale = static_cast<double>(midPicture.width()) / theme.width;
+  const ThemeRect& fill = theme.progressFillRect;
+  const auto at = [&](const ThemeImage& image, double f) {
+    const int x = static_cast<int>((fill.x + fill.cx * f) * scale);
+    const int y = static_cast<int>((fill.y + fill.cy * 0.3) * scale);
+    return image.pixels()[static_cast<size_t>(y) * image.width() + x];
+  };
+  EXPECT_EQ(at(midPicture, fraction * 0.5), at(endPicture, fraction * 0.5)) << "filled before the fraction";
+  EXPECT_NE(at(midPicture, 0.92), at(endPicture, 0.92)) << "empty after it, right of the status text";
 }
 
 }  // namespace

@@ -3,15 +3,16 @@
 # emulator). The prefix is private to the build folder: <build>/wineprefix, beside
 # <build>/bin where every program is written. Output goes through a file because
 # wine's helper processes inherit and hold open any pipe they are given, and the
-# exit code is the program's own.
+# exit code is the program's own. DL_WINE_DPI=144 runs it in a second prefix,
+# <build>/wineprefix144, whose screen has that DPI.
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
 bindir=$(cd "$(dirname "$prog")" && pwd)
-WINEPREFIX=${DL_WINEPREFIX:-$(dirname "$bindir")/wineprefix}
+WINEPREFIX=${DL_WINEPREFIX:-$(dirname "$bindir")/wineprefix${DL_WINE_DPI:-}}
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/prepare_prefix.sh" "$WINEPREFIX" || exit 125
+"$here/prepare_prefix.sh" "$WINEPREFIX" ${DL_WINE_DPI:-} || exit 125
 
 # A persistent server makes each start cost tens of milliseconds instead of seconds;
 # it ends by itself 30 s after the last program.
