@@ -10,27 +10,27 @@
 namespace dl {
 
 struct CommandLineOptions {
-  std::wstring root;                       // --kok
-  std::string serverUrl;                   // --url (UTF-8)
-  bool silent = false;                     // --sessiz
-  bool repair = false;                     // --onar
-  bool autoStart = false;                  // --baslat
-  bool updated = false;                    // --guncellendi
-  std::wstring previewOutput;              // --onizleme
-  std::wstring previewState;               // --onizleme-durum
-  std::string previewHover;                // --onizleme-uzerinde (UTF-8)
-  float testScale = 0.0f;                  // --test-olcek
-  std::wstring testScreen;                 // --test-ekran
-  std::wstring exeOverride;                // --exe
-  std::wstring argsOverride;               // --args
-  std::vector<std::wstring> injectList;    // --inject, split at ';' and ','
-  bool tryInject = false;                  // --enjekte-dene
-  bool watch = false;                      // --izle
-  bool crashJob = false;                   // --hata-isle
-  std::wstring gameExe;                    // --oyun-exe
-  std::wstring eventProbeApp;              // --hata-olay-ara <name> [minutes]
+  std::wstring root;                     // --kok
+  std::string serverUrl;                 // --url (UTF-8)
+  bool silent = false;                   // --sessiz
+  bool repair = false;                   // --onar
+  bool autoStart = false;                // --baslat
+  bool updated = false;                  // --guncellendi
+  std::wstring previewOutput;            // --onizleme
+  std::wstring previewState;             // --onizleme-durum
+  std::string previewHover;              // --onizleme-uzerinde (UTF-8)
+  float testScale = 0.0f;                // --test-olcek
+  std::wstring testScreen;               // --test-ekran
+  std::wstring exeOverride;              // --exe
+  std::wstring argsOverride;             // --args
+  std::vector<std::wstring> injectList;  // --inject, split at ';' and ','
+  bool tryInject = false;                // --enjekte-dene
+  bool watch = false;                    // --izle
+  bool crashJob = false;                 // --hata-isle
+  std::wstring gameExe;                  // --oyun-exe
+  std::wstring eventProbeApp;            // --hata-olay-ara <name> [minutes]
   int32_t eventProbeMinutes = 60;
-  bool hasPosition = false;                // --konum X,Y
+  bool hasPosition = false;  // --konum X,Y
   int32_t positionX = 0;
   int32_t positionY = 0;
   // What a relaunch repeats: every argument except --guncellendi and a

@@ -29,8 +29,8 @@ TEST(CommandLineTest, DefaultsWithoutArguments) {
     const CommandLineOptions o = ParseArguments(args);
     EXPECT_TRUE(o.root.empty());
     EXPECT_TRUE(o.serverUrl.empty());
-    EXPECT_FALSE(o.silent || o.repair || o.autoStart || o.updated || o.tryInject || o.watch ||
-                 o.crashJob || o.hasPosition);
+    EXPECT_FALSE(o.silent || o.repair || o.autoStart || o.updated || o.tryInject || o.watch || o.crashJob ||
+                 o.hasPosition);
     EXPECT_EQ(o.testScale, 0.0f);
     EXPECT_EQ(o.eventProbeMinutes, 60);
     EXPECT_EQ(o.positionX, 0);
@@ -41,13 +41,37 @@ TEST(CommandLineTest, DefaultsWithoutArguments) {
 }
 
 TEST(CommandLineTest, EveryOptionSetsItsField) {
-  const Args args = {L"--kok", L"D:\\Oyun Klasörü\\", L"--url", L"https://ş.example/",
-                     L"--onizleme", L"out.png", L"--test-ekran", L"dumps",
-                     L"--test-olcek", L"1.5", L"--onizleme-durum", L"hata",
-                     L"--onizleme-uzerinde", L"Düğme1", L"--exe", L"bin\\game.exe",
-                     L"--args", L"-a -b", L"--inject", L"x.dll", L"--izle", L"--hata-isle",
-                     L"--oyun-exe", L"Duskmere.exe", L"--enjekte-dene", L"--sessiz",
-                     L"--onar", L"--baslat", L"--hata-olay-ara", L"Duskmere.exe", L"15"};
+  const Args args = {L"--kok",
+                     L"D:\\Oyun Klasörü\\",
+                     L"--url",
+                     L"https://ş.example/",
+                     L"--onizleme",
+                     L"out.png",
+                     L"--test-ekran",
+                     L"dumps",
+                     L"--test-olcek",
+                     L"1.5",
+                     L"--onizleme-durum",
+                     L"hata",
+                     L"--onizleme-uzerinde",
+                     L"Düğme1",
+                     L"--exe",
+                     L"bin\\game.exe",
+                     L"--args",
+                     L"-a -b",
+                     L"--inject",
+                     L"x.dll",
+                     L"--izle",
+                     L"--hata-isle",
+                     L"--oyun-exe",
+                     L"Duskmere.exe",
+                     L"--enjekte-dene",
+                     L"--sessiz",
+                     L"--onar",
+                     L"--baslat",
+                     L"--hata-olay-ara",
+                     L"Duskmere.exe",
+                     L"15"};
   const CommandLineOptions o = Parse(args);
   EXPECT_EQ(o.root, L"D:\\Oyun Klasörü\\");
   EXPECT_EQ(o.serverUrl, "https://\xC5\x9F.example/");
@@ -169,9 +193,7 @@ TEST(CommandLineTest, ArgumentSequences) {
       {{L"--sessiz", L"extra", L"--onar"},
        [](const CommandLineOptions& o) { EXPECT_TRUE(o.silent && o.repair); },
        {L"--sessiz", L"extra", L"--onar"}},
-      {{L"--guncellendi", L"--guncellendi"},
-       [](const CommandLineOptions& o) { EXPECT_TRUE(o.updated); },
-       {}},
+      {{L"--guncellendi", L"--guncellendi"}, [](const CommandLineOptions& o) { EXPECT_TRUE(o.updated); }, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Show(row.args));
@@ -188,18 +210,15 @@ TEST(CommandLineTest, NumbersIgnoreTheLocaleAndStopAtJunk) {
     int32_t minutes;
   };
   const Row rows[] = {
-      {L"1.5", 1.5f, 1},     {L"2", 2.0f, 2},       {L" \t+0.75", 0.75f, 0},
-      {L"-1.25", -1.25f, -1}, {L"1,5", 1.0f, 1},     {L"1.5x", 1.5f, 1},
-      {L".5", 0.5f, 0},      {L"5.", 5.0f, 5},      {L"1e1", 10.0f, 1},
-      {L"2E-1", 0.2f, 2},    {L"3e", 3.0f, 3},      {L"3e+", 3.0f, 3},
-      {L"abc", 0.0f, 0},     {L"", 0.0f, 0},        {L".", 0.0f, 0},
-      {L"-", 0.0f, 0},       {L"inf", 0.0f, 0},     {L"nan", 0.0f, 0},
-      {L"1e999", 0.0f, 1},   {L"٣", 0.0f, 0},       {L"0x10", 0.0f, 0},
+      {L"1.5", 1.5f, 1},  {L"2", 2.0f, 2},   {L" \t+0.75", 0.75f, 0}, {L"-1.25", -1.25f, -1}, {L"1,5", 1.0f, 1},
+      {L"1.5x", 1.5f, 1}, {L".5", 0.5f, 0},  {L"5.", 5.0f, 5},        {L"1e1", 10.0f, 1},     {L"2E-1", 0.2f, 2},
+      {L"3e", 3.0f, 3},   {L"3e+", 3.0f, 3}, {L"abc", 0.0f, 0},       {L"", 0.0f, 0},         {L".", 0.0f, 0},
+      {L"-", 0.0f, 0},    {L"inf", 0.0f, 0}, {L"nan", 0.0f, 0},       {L"1e999", 0.0f, 1},    {L"٣", 0.0f, 0},
+      {L"0x10", 0.0f, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("value: '" + ToUtf8(row.text) + "'");
-    const CommandLineOptions o =
-        Parse({L"--test-olcek", row.text, L"--hata-olay-ara", L"x.exe", row.text});
+    const CommandLineOptions o = Parse({L"--test-olcek", row.text, L"--hata-olay-ara", L"x.exe", row.text});
     EXPECT_EQ(o.testScale, row.scale);
     EXPECT_EQ(o.eventProbeMinutes, row.minutes);
   }

@@ -35,26 +35,26 @@ int RunEventProbe(const CommandLineOptions& options) {
     return kExitError;
   }
   WriteStdout(L"OLAY no=" + std::to_wstring(event.eventId) + L" kaynak=" + event.provider + L" zaman=" +
-              LocalTimeText(event.created) + L" uygulama=" + event.appName + L" modul=" + event.moduleName +
-              L" kod=" + event.exceptionCode + L" ofset=" + event.faultingOffset + L" pid=" + event.processId +
-              L" ad=" + event.eventName);
+              LocalTimeText(event.created) + L" uygulama=" + event.appName + L" modul=" + event.moduleName + L" kod=" +
+              event.exceptionCode + L" ofset=" + event.faultingOffset + L" pid=" + event.processId + L" ad=" +
+              event.eventName);
   return kExitSuccess;
 }
 
 int RunCrashJobMode(const CommandLineOptions& options, const LauncherSettings& settings) {
-  const CrashJobOptions job =
-      MakeCrashJobOptions(settings.root, settings.dataDir, settings.manifestUrl,
-                          ChosenOrDefaultGameExeName(options.gameExe, settings.root, settings.dataDir),
-                          LauncherExePath());
+  const CrashJobOptions job = MakeCrashJobOptions(
+      settings.root, settings.dataDir, settings.manifestUrl,
+      ChosenOrDefaultGameExeName(options.gameExe, settings.root, settings.dataDir), LauncherExePath());
   WriteStdout(CrashSummaryLine(RunCrashJob(job, nullptr)));
   return kExitSuccess;
 }
 
 std::wstring CrashSummaryLine(const CrashJobResult& r) {
   const std::wstring report = r.reportPath.empty() ? L"-" : FileNamePart(r.reportPath);
-  return FormatText(L"HATA_OZET cokme=%d gonderilen=%d kuyruga=%d kuyruk_gonderilen=%d sunucu_yok=%d oyun_acik=%d dosya=%s",
-                    r.crashCount, r.sentCount, r.queuedCount, r.sentFromQueueCount, r.serverUnreachable ? 1 : 0,
-                    r.gameRunning ? 1 : 0, report.c_str());
+  return FormatText(
+      L"HATA_OZET cokme=%d gonderilen=%d kuyruga=%d kuyruk_gonderilen=%d sunucu_yok=%d oyun_acik=%d dosya=%s",
+      r.crashCount, r.sentCount, r.queuedCount, r.sentFromQueueCount, r.serverUnreachable ? 1 : 0,
+      r.gameRunning ? 1 : 0, report.c_str());
 }
 
 }  // namespace dl

@@ -61,9 +61,7 @@ FinishedView ViewAfterRun(const SyncResult& result, bool allowOfflineStart) {
         }
       }
       break;
-    case SyncOutcome::GameOpen:
-      view.detail = L"Launcher oyunu kapatmaz; oyunu siz kapatın.";
-      break;
+    case SyncOutcome::GameOpen: view.detail = L"Launcher oyunu kapatmaz; oyunu siz kapatın."; break;
     default:
       if (!result.hasFirstInUse) view.detail = L"YENİDEN DENE ya da ONAR ile tekrar deneyin.";
       break;

@@ -30,8 +30,8 @@ const Row kRows[] = {
      L"Güncelleme doğrulanamadı — oyun son doğrulanan hâliyle başlatılabilir.",
      L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme uygulanmadı. Oyun son "
      L"doğrulanan hâliyle açılabilir."},
-    {"bad signature, files not verified", SyncOutcome::Offline, false, true, true, false, WindowState::Failed, false,
-     2, nullptr,
+    {"bad signature, files not verified", SyncOutcome::Offline, false, true, true, false, WindowState::Failed, false, 2,
+     nullptr,
      L"Güncelleme doğrulanamadı: sunucudaki dosya listesi imzayla tutmadı, güncelleme uygulanmadı. Biraz sonra "
      L"YENİDEN DENE'ye basın."},
     {"game open", SyncOutcome::GameOpen, false, false, true, false, WindowState::Failed, false, 6, nullptr,

@@ -23,8 +23,7 @@ std::vector<NewsItem> ParseNewsList(std::string_view body) {
 }
 
 std::string NewsAddress(const std::wstring& themeNewsUrl, const std::string& manifestUrl) {
-  const std::string address =
-      themeNewsUrl.empty() ? ResolveUrl(manifestUrl, "haberler.txt") : ToUtf8(themeNewsUrl);
+  const std::string address = themeNewsUrl.empty() ? ResolveUrl(manifestUrl, "haberler.txt") : ToUtf8(themeNewsUrl);
   return IsAbsoluteUrl(address) ? address : std::string();
 }
 

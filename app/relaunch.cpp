@@ -33,8 +33,7 @@ std::wstring RelaunchCommandLine(const std::wstring& exePath, const CommandLineO
   return commandLine;
 }
 
-std::vector<std::wstring> RelaunchArguments(const std::wstring& exePath,
-                                            const CommandLineOptions& options,
+std::vector<std::wstring> RelaunchArguments(const std::wstring& exePath, const CommandLineOptions& options,
                                             const std::wstring& extra) {
   std::vector<std::wstring> arguments;
   arguments.push_back(exePath);
@@ -52,8 +51,7 @@ std::vector<std::wstring> RelaunchArguments(const std::wstring& exePath,
   return arguments;
 }
 
-bool Relaunch(const CommandLineOptions& options, bool wait, uint32_t& exitCode,
-              const std::wstring& extra) {
+bool Relaunch(const CommandLineOptions& options, bool wait, uint32_t& exitCode, const std::wstring& extra) {
   ProgramStart start;
   start.program = LauncherExePath();
   if (start.program.empty()) return false;
@@ -66,8 +64,7 @@ void DeleteLeftover(bool updated) {
   const std::wstring exePath = LauncherExePath();
   // Without its own path the launcher would delete ".old" in the current folder.
   if (exePath.empty()) return;
-  DeleteLeftoverAt(exePath + L".old", updated,
-                   [] { std::this_thread::sleep_for(kPauseBetweenAttempts); });
+  DeleteLeftoverAt(exePath + L".old", updated, [] { std::this_thread::sleep_for(kPauseBetweenAttempts); });
 }
 
 int DeleteLeftoverAt(const std::wstring& path, bool updated, const std::function<void()>& pause) {
@@ -76,8 +73,7 @@ int DeleteLeftoverAt(const std::wstring& path, bool updated, const std::function
   while (made < attempts) {
     ++made;
     uint32_t error = 0;
-    if (DeleteFileAt(path, &error) || error == kErrorFileNotFound || error == kErrorPathNotFound)
-      break;
+    if (DeleteFileAt(path, &error) || error == kErrorFileNotFound || error == kErrorPathNotFound) break;
     // Every failed attempt is followed by a pause, the last one too.
     if (updated && pause) pause();
   }

@@ -18,16 +18,14 @@ std::wstring RelaunchCommandLine(const std::wstring& exePath, const CommandLineO
 
 // The same start as an argument list, program first; `extra` is split at blanks
 // (it carries no quotes).
-std::vector<std::wstring> RelaunchArguments(const std::wstring& exePath,
-                                            const CommandLineOptions& options,
+std::vector<std::wstring> RelaunchArguments(const std::wstring& exePath, const CommandLineOptions& options,
                                             const std::wstring& extra);
 
 // Starts LauncherExePath() (now the new launcher) with the arguments above,
 // inheriting the standard handles. With `wait` it waits without a time limit
 // and stores the new launcher's exit code. True when the process was created.
 // Close the log and the single-instance lock first.
-bool Relaunch(const CommandLineOptions& options, bool wait, uint32_t& exitCode,
-              const std::wstring& extra);
+bool Relaunch(const CommandLineOptions& options, bool wait, uint32_t& exitCode, const std::wstring& extra);
 
 // Deletes LauncherExePath() + ".old". After a relaunch (`updated`) the old
 // process may still be exiting, so up to 10 attempts 200 ms apart; otherwise

@@ -75,9 +75,14 @@ TEST(RelaunchTest, CommandLineQuotesTheProgramAndEveryForwardedArgument) {
 
 TEST(RelaunchTest, RestartsOfRestartsForwardTheSameOptions) {
   const std::wstring exe = L"/opt/oyun/Launcher";
-  const std::vector<std::wstring> original = {
-      exe, L"--kok", L"/srv/Oyun Klasörü", L"--sessiz", L"--onar", L"--bilinmeyen", L"--url",
-      L"https://patch.example/"};
+  const std::vector<std::wstring> original = {exe,
+                                              L"--kok",
+                                              L"/srv/Oyun Klasörü",
+                                              L"--sessiz",
+                                              L"--onar",
+                                              L"--bilinmeyen",
+                                              L"--url",
+                                              L"https://patch.example/"};
   CommandLineOptions options = ParseArguments(original);
   const std::vector<std::wstring> forwarded = options.forwardedArgs;
   ASSERT_EQ(Describe(forwarded), Describe({original.begin() + 1, original.end()}));
@@ -90,8 +95,7 @@ TEST(RelaunchTest, RestartsOfRestartsForwardTheSameOptions) {
     if (!previous.empty()) {
       // Only the position differs: nothing accumulates.
       ASSERT_EQ(arguments.size(), previous.size());
-      EXPECT_EQ(Describe({arguments.begin(), arguments.end() - 1}),
-                Describe({previous.begin(), previous.end() - 1}));
+      EXPECT_EQ(Describe({arguments.begin(), arguments.end() - 1}), Describe({previous.begin(), previous.end() - 1}));
     }
     options = ParseArguments(arguments);
     EXPECT_EQ(Describe(options.forwardedArgs), Describe(forwarded));
@@ -112,8 +116,7 @@ TEST(RelaunchTest, TheNewProcessGetsTheArgumentsAndItsExitCodeComesBack) {
   ChildProcess launcher;
   // The root with a trailing separator: the backslash before the closing quote
   // is the classic way to lose an argument on Windows.
-  const std::vector<std::wstring> arguments = {L"--kok", root + kNativeSeparator, L"--sessiz",
-                                               L"a\"b c\\", L""};
+  const std::vector<std::wstring> arguments = {L"--kok", root + kNativeSeparator, L"--sessiz", L"a\"b c\\", L""};
   uint32_t error = 0;
   ASSERT_TRUE(launcher.Start(HelperProgramPath("launcher_probe"), arguments, &error)) << error;
   int exitCode = -1;

@@ -19,28 +19,35 @@ RepairResultText DescribeRepairResult(const SyncResult& r) {
     } else {
       text.turkish = FormatText(L"Onarım tamamlandı: %d dosya denetlendi, hepsi doğru. Onarılacak dosya yok.",
                                 r.manifestFileCount);
-      text.english = FormatText(L"Repair complete: %d files checked, all correct. Nothing to repair.",
-                                r.manifestFileCount);
+      text.english =
+          FormatText(L"Repair complete: %d files checked, all correct. Nothing to repair.", r.manifestFileCount);
     }
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Older) {
-    text.turkish = L"Onarım yapılamadı: sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski. Biraz sonra "
-                   L"yeniden deneyin.";
-    text.english = L"Repair failed: the server offers an older release than this installation has already accepted. "
-                   L"Try again later.";
+    text.turkish =
+        L"Onarım yapılamadı: sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski. Biraz sonra "
+        L"yeniden deneyin.";
+    text.english =
+        L"Repair failed: the server offers an older release than this installation has already accepted. "
+        L"Try again later.";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Expired) {
-    text.turkish = L"Onarım yapılamadı: sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil). Biraz "
-                   L"sonra yeniden deneyin.";
-    text.english = L"Repair failed: the server's release has expired (the server is not up to date). Try again "
-                   L"later.";
+    text.turkish =
+        L"Onarım yapılamadı: sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil). Biraz "
+        L"sonra yeniden deneyin.";
+    text.english =
+        L"Repair failed: the server's release has expired (the server is not up to date). Try again "
+        L"later.";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed) {
-    text.turkish = L"Onarım yapılamadı: güncelleme doğrulanamadı (sunucudaki dosya listesi imzayla tutmadı). Biraz "
-                   L"sonra yeniden deneyin.";
-    text.english = L"Repair failed: the update could not be verified (the server's file list signature did not "
-                   L"match). Try again later.";
+    text.turkish =
+        L"Onarım yapılamadı: güncelleme doğrulanamadı (sunucudaki dosya listesi imzayla tutmadı). Biraz "
+        L"sonra yeniden deneyin.";
+    text.english =
+        L"Repair failed: the update could not be verified (the server's file list signature did not "
+        L"match). Try again later.";
   } else if (r.outcome == SyncOutcome::Offline) {
     text.turkish = L"Onarım yapılamadı: sunucuya ulaşılamadı. İnternet bağlantınızı denetleyip yeniden deneyin.";
-    text.english = L"Repair failed: the update server could not be reached. Check your internet connection and try "
-                   L"again.";
+    text.english =
+        L"Repair failed: the update server could not be reached. Check your internet connection and try "
+        L"again.";
   } else if (r.failedCount < 1) {
     text.turkish = L"Onarım bitmedi: " + r.message;
     text.english = L"Repair did not finish. Details: LauncherData\\Launcher.log";

@@ -43,8 +43,7 @@ LauncherSettings LoadSettings(const std::wstring& root, const std::string& serve
   IniFile ini;
   ini.Load(JoinPath(root, "Server.ini"));  // a missing file leaves every default
 
-  s.serverUrl = !serverUrlOverride.empty() ? serverUrlOverride
-                                           : ini.GetString("Patch", "Url", DefaultBaseUrl());
+  s.serverUrl = !serverUrlOverride.empty() ? serverUrlOverride : ini.GetString("Patch", "Url", DefaultBaseUrl());
   s.manifestUrl = MakeManifestUrl(s.serverUrl);
   s.allowOfflineStart = ini.GetBool("Patch", "AllowOfflineStart", false);
   s.downloadThreads = std::clamp(ini.GetInt("Patch", "DownloadThreads", 4), 1, 16);

@@ -9,18 +9,18 @@
 namespace dl {
 
 struct LauncherSettings {
-  std::wstring root;             // absolute installation folder
-  std::wstring dataDir;          // root + separator + "LauncherData"
-  std::string serverUrl;         // --url, else [Patch] Url, else DefaultBaseUrl()
-  std::string manifestUrl;       // MakeManifestUrl(serverUrl)
+  std::wstring root;        // absolute installation folder
+  std::wstring dataDir;     // root + separator + "LauncherData"
+  std::string serverUrl;    // --url, else [Patch] Url, else DefaultBaseUrl()
+  std::string manifestUrl;  // MakeManifestUrl(serverUrl)
   bool allowOfflineStart = false;
-  int32_t downloadThreads = 4;   // 1..16
-  int32_t hashThreads = 0;       // 0 (automatic)..32
+  int32_t downloadThreads = 4;        // 1..16
+  int32_t hashThreads = 0;            // 0 (automatic)..32
   int32_t manifestDeadlineSec = 120;  // [Patch] ManifestDeadlineSec, 1..3600
-  int32_t minRateKBps = 4;       // [Patch] MinRateKBps, 0 (no floor)..; KiB/s
-  int32_t minRateSec = 30;       // [Patch] MinRateSec, 1..3600
-  int32_t maxKBps = 0;           // [Patch] MaxKBps, 0 (no cap)..; KiB/s for all workers
-  std::wstring themePath;        // absolute path of the theme file
+  int32_t minRateKBps = 4;            // [Patch] MinRateKBps, 0 (no floor)..; KiB/s
+  int32_t minRateSec = 30;            // [Patch] MinRateSec, 1..3600
+  int32_t maxKBps = 0;                // [Patch] MaxKBps, 0 (no cap)..; KiB/s for all workers
+  std::wstring themePath;             // absolute path of the theme file
   bool closeOnStart = true;
 };
 

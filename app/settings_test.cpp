@@ -27,8 +27,8 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("dl_settings_") + info->name() + "_" +
-                                       std::to_string(CurrentProcessId()));
+    dir_ = fs::temp_directory_path() /
+           (std::string("dl_settings_") + info->name() + "_" + std::to_string(CurrentProcessId()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     root_ = Wide(dir_);
@@ -39,8 +39,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   void WriteServerIni(const std::string& text) {
-    std::ofstream(dir_ / "Server.ini", std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(dir_ / "Server.ini", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   }
 
   // Root + separator + the parts joined by the platform's separator.

@@ -34,9 +34,9 @@ TEST(SilentSummaryTest, OutcomesMapToWords) {
     SyncOutcome outcome;
     const char* word;
   };
-  const Row rows[] = {{SyncOutcome::Ok, "Tamam"},          {SyncOutcome::Offline, "Cevrimdisi"},
-                      {SyncOutcome::Error, "Hata"},        {SyncOutcome::Cancelled, "Iptal"},
-                      {SyncOutcome::Restart, "YenidenBaslat"}, {SyncOutcome::GameOpen, "OyunAcik"}};
+  const Row rows[] = {
+      {SyncOutcome::Ok, "Tamam"},        {SyncOutcome::Offline, "Cevrimdisi"},    {SyncOutcome::Error, "Hata"},
+      {SyncOutcome::Cancelled, "Iptal"}, {SyncOutcome::Restart, "YenidenBaslat"}, {SyncOutcome::GameOpen, "OyunAcik"}};
   for (const Row& row : rows) EXPECT_EQ(ToUtf8(OutcomeWord(row.outcome)), row.word) << row.word;
 }
 

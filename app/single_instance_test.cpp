@@ -35,7 +35,7 @@ TEST(RootTagTest, FirstEightDigitsWithTheLowestBitSet) {
       {"FFFFFFF0", 0xfffffff1},  // not what RootHash writes, read all the same
       {"1234567", 1},            // too short
       {"", 1},
-      {"1234567g", 1},           // not hexadecimal
+      {"1234567g", 1},  // not hexadecimal
       {"-1234567", 1},
   };
   for (const Row& row : rows) {
@@ -77,8 +77,7 @@ class SingleInstanceTest : public ::testing::Test {
     static std::atomic<int> counter{0};
     const std::wstring ready = folder_.Join("ready" + std::to_string(counter++));
     uint32_t error = 0;
-    EXPECT_TRUE(child.Start(HelperProgramPath("lock_holder"),
-                            {L"try", InstanceMutexName(root), ready}, &error))
+    EXPECT_TRUE(child.Start(HelperProgramPath("lock_holder"), {L"try", InstanceMutexName(root), ready}, &error))
         << error;
     std::string report;
     EXPECT_TRUE(WaitForFile(ready, 60000));

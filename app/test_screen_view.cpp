@@ -55,8 +55,7 @@ std::wstring ApplyTestProgress(ViewState& view, int32_t percent, int32_t kind) {
   }
   view.startEnabled = view.state == WindowState::Ready;
   view.repairEnabled = view.state != WindowState::Busy;
-  return FormatText(L"Deneme: ilerleme %%%d tür %d (START %s)", percent, kind,
-                    view.startEnabled ? L"etkin" : L"pasif");
+  return FormatText(L"Deneme: ilerleme %%%d tür %d (START %s)", percent, kind, view.startEnabled ? L"etkin" : L"pasif");
 }
 
 std::wstring TestDumpPath(const std::wstring& folder, int32_t number) {

@@ -75,8 +75,8 @@ void LauncherWindow::OpenLink(const std::wstring& address) {
     log_.Write(L"Bağlantı: ShellExecute(open, \"" + address + L"\") — deneme kipi, tarayıcı açılmadı.");
     return;
   }
-  const auto result = reinterpret_cast<intptr_t>(
-      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   log_.Write(FormatText(L"Bağlantı: ShellExecute(open, \"%s\") = %d%s", address.c_str(), static_cast<int>(result),
                         result <= 32 ? L" (HATA)" : L""));
 }
@@ -98,8 +98,8 @@ void LauncherWindow::Activate() {
   SetForegroundWindow(window_);
   StartTimer();
   if (view_.state != WindowState::Busy) {
-    log_.Write(FormatText(L"Launcher yeniden açıldı (açık istemci: %d) — dosyalar yeniden denetleniyor.",
-                          watchedClients_));
+    log_.Write(
+        FormatText(L"Launcher yeniden açıldı (açık istemci: %d) — dosyalar yeniden denetleniyor.", watchedClients_));
     StartSync(false);
   }
   PresentWindow();
@@ -138,8 +138,7 @@ LRESULT LauncherWindow::OnMouse(UINT message, LPARAM lParam) {
       PresentWindow();
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -157,17 +156,15 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       return DefWindowProcW(window, message, wParam, lParam);
     }
-    case WM_CLOSE:
-      RequestClose();
-      return 0;
+    case WM_CLOSE: RequestClose(); return 0;
     case WM_SHOWWINDOW:
       if (wParam) StartTimer();
       break;
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
-        const bool hand = (view_.hoverButton >= 0 &&
-                           IsButtonEnabled(theme_, static_cast<size_t>(view_.hoverButton), view_)) ||
-                          view_.hoverNews >= 0;
+        const bool hand =
+            (view_.hoverButton >= 0 && IsButtonEnabled(theme_, static_cast<size_t>(view_.hoverButton), view_)) ||
+            view_.hoverNews >= 0;
         SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
         return TRUE;
       }
@@ -187,8 +184,7 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      return OnMouse(message, lParam);
+    case WM_LBUTTONUP: return OnMouse(message, lParam);
     case WM_MOUSELEAVE:
       // A test driver places the pointer and then asks for a dump: keep the hover.
       if (!testScreen() && (view_.hoverButton >= 0 || view_.hoverNews >= 0)) {
@@ -210,18 +206,10 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       PresentWindow();
       return 0;
     }
-    case kMsgSyncFinished:
-      OnSyncFinished();
-      return 0;
-    case kMsgNewsReady:
-      OnNewsReady();
-      return 0;
-    case kMsgGameExited:
-      OnGameExited(std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam)));
-      return 0;
-    case kMsgActivate:
-      Activate();
-      return 0;
+    case kMsgSyncFinished: OnSyncFinished(); return 0;
+    case kMsgNewsReady: OnNewsReady(); return 0;
+    case kMsgGameExited: OnGameExited(std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam))); return 0;
+    case kMsgActivate: Activate(); return 0;
     case kMsgTestDump:
       DumpSurface(static_cast<int32_t>(wParam));  // only for a test: see DumpSurface
       return 0;
@@ -233,8 +221,7 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SendTestDpiChange(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
                           static_cast<int16_t>(HIWORD(lParam)));
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }

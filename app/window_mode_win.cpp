@@ -43,7 +43,8 @@ LauncherWindow::~LauncherWindow() = default;
 
 int LauncherWindow::Run() {
   log_.Open(settings_.dataDir + kNativeSeparator + L"Launcher.log");
-  log_.Write(options_.updated ? L"DM Launcher " DL_VERSION_WTEXT L" — güncelleme sonrası" : L"DM Launcher " DL_VERSION_WTEXT);
+  log_.Write(options_.updated ? L"DM Launcher " DL_VERSION_WTEXT L" — güncelleme sonrası"
+                              : L"DM Launcher " DL_VERSION_WTEXT);
   theme_ = LoadTheme(settings_.themePath, settings_.root);
   RefreshButtonAvailability(theme_, settings_.root);
   if (!theme_.warnings.empty()) log_.Write(L"Tema uyarıları:\n" + theme_.warnings);
@@ -102,11 +103,10 @@ bool LauncherWindow::CreateLauncherWindow() {
   }
   const DWORD extended =
       testScreen() ? WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE : WS_EX_LAYERED | WS_EX_APPWINDOW;
-  CreateWindowExW(extended, kLauncherWindowClass, theme_.title.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x,
-                  y, size.width, size.height, nullptr, nullptr, instance_, this);
+  CreateWindowExW(extended, kLauncherWindowClass, theme_.title.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+                  size.width, size.height, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
-  SetPropW(window_, kLauncherRootProperty,
-           reinterpret_cast<HANDLE>(static_cast<uintptr_t>(RootTag(settings_.root))));
+  SetPropW(window_, kLauncherRootProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(RootTag(settings_.root))));
   ApplyWindowDpi();
   return true;
 }
@@ -114,8 +114,8 @@ bool LauncherWindow::CreateLauncherWindow() {
 void LauncherWindow::ApplyWindowDpi() {
   const float factor = WindowDpiFactor(reinterpret_cast<intptr_t>(window_));
   if (factor > 0) dpiFactor_ = factor;
-  scale_ = EffectiveScale(dpiFactor_, theme_, WorkAreaNearWindow(reinterpret_cast<intptr_t>(window_)),
-                          options_.testScale);
+  scale_ =
+      EffectiveScale(dpiFactor_, theme_, WorkAreaNearWindow(reinterpret_cast<intptr_t>(window_)), options_.testScale);
   const PixelSize size = WindowPixelSize(theme_, scale_);
   SetWindowPos(window_, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

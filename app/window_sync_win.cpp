@@ -115,8 +115,8 @@ void LauncherWindow::RequestRepair() {
     StartSync(true);
     return;
   }
-  log_.Write(FormatText(L"Onarım reddedildi: oyun açık (izlenen %d, klasörde çalışan %zu).", watchedClients_,
-                        running.size()));
+  log_.Write(
+      FormatText(L"Onarım reddedildi: oyun açık (izlenen %d, klasörde çalışan %zu).", watchedClients_, running.size()));
   const std::wstring text =
       L"Oyun açıkken onarım yapılamaz. Önce bütün oyun pencerelerini kapatın, sonra ONAR / REPAIR'e yeniden "
       L"basın.\n\nRepair cannot run while the game is open. Close every game window first, then press ONAR / "

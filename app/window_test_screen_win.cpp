@@ -11,10 +11,10 @@ namespace dl {
 
 void LauncherWindow::ShowTestScreen() {
   const PixelSize size = WindowPixelSize(theme_, scale_);
-  log_.Write(FormatText(
-      L"DENEME KİPİ (--test-ekran): ölçek %.3f (DPI %.2f × tema %.2f, ekrana sığdırma), pencere %d × %d",
-      static_cast<double>(scale_), static_cast<double>(dpiFactor_), static_cast<double>(theme_.scale), size.width,
-      size.height));
+  log_.Write(
+      FormatText(L"DENEME KİPİ (--test-ekran): ölçek %.3f (DPI %.2f × tema %.2f, ekrana sığdırma), pencere %d × %d",
+                 static_cast<double>(scale_), static_cast<double>(dpiFactor_), static_cast<double>(theme_.scale),
+                 size.width, size.height));
   view_.state = WindowState::Ready;
   view_.startEnabled = true;
   view_.repairEnabled = true;

@@ -97,8 +97,7 @@ uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<D
       // Like a Windows directory link or file link: the target decides which,
       // and a dangling link is a file link.
       struct stat target;
-      const bool toFolder =
-          ::fstatat(dirFd, found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+      const bool toFolder = ::fstatat(dirFd, found->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
       entry.attributes = kAttributeReparsePoint | (toFolder ? kAttributeDirectory : kAttributeArchive);
     } else {
       entry.attributes = AttributesOf(info);

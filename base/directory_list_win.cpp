@@ -47,21 +47,19 @@ uint32_t FailureCode() {
 // Attribute-read access is enough for the file information and needs no sharing
 // from other holders, so files in use by the game can be asked too.
 HANDLE OpenForInformation(const std::wstring& path, DWORD flags) {
-  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     flags, nullptr);
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 }  // namespace
 
-uint32_t ListDirectory(const std::wstring& folder, bool /*enterLink*/,
-                       std::vector<DirectoryEntry>& entries) {
+uint32_t ListDirectory(const std::wstring& folder, bool /*enterLink*/, std::vector<DirectoryEntry>& entries) {
   std::wstring pattern = folder;
   if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW data;
-  FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH));
   if (!find.valid()) return FailureCode();
   do {
     DirectoryEntry entry;

@@ -18,13 +18,26 @@ struct ErrnoRow {
 
 // The first row of a code is the one whose text describes it.
 constexpr ErrnoRow kErrnoTable[] = {
-    {ENOENT, kErrorFileNotFound}, {ENOTDIR, kErrorPathNotFound}, {EMFILE, 4},
-    {EACCES, kErrorAccessDenied}, {EPERM, kErrorAccessDenied},   {EISDIR, kErrorAccessDenied},
-    {EBADF, kErrorInvalidHandle}, {ENOMEM, kErrorNotEnoughMemory}, {EROFS, 19},
-    {ETXTBSY, kErrorSharingViolation}, {EBUSY, kErrorSharingViolation},
-    {EXDEV, 17},                  {EINVAL, 87},                  {ENOSPC, kErrorDiskFull},
-    {ENOTEMPTY, 145},             {EEXIST, kErrorAlreadyExists}, {ENAMETOOLONG, 206},
-    {EFBIG, kErrorFileTooLarge},  {EIO, 1117},                   {ETIMEDOUT, 1460},
+    {ENOENT, kErrorFileNotFound},
+    {ENOTDIR, kErrorPathNotFound},
+    {EMFILE, 4},
+    {EACCES, kErrorAccessDenied},
+    {EPERM, kErrorAccessDenied},
+    {EISDIR, kErrorAccessDenied},
+    {EBADF, kErrorInvalidHandle},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EROFS, 19},
+    {ETXTBSY, kErrorSharingViolation},
+    {EBUSY, kErrorSharingViolation},
+    {EXDEV, 17},
+    {EINVAL, 87},
+    {ENOSPC, kErrorDiskFull},
+    {ENOTEMPTY, 145},
+    {EEXIST, kErrorAlreadyExists},
+    {ENAMETOOLONG, 206},
+    {EFBIG, kErrorFileTooLarge},
+    {EIO, 1117},
+    {ETIMEDOUT, 1460},
     {ELOOP, 1921},
 };
 

@@ -29,8 +29,8 @@ inline constexpr uint32_t kMoveDurableAfterFlush = 0x4;
 // on disk too and `contentsDurable` (when given) is set. Windows wrote the
 // moves through, flushes no contents and always succeeds. False with the error
 // code of the first failure otherwise (`contentsDurable` false).
-bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders,
-                      uint32_t* error = nullptr, bool* contentsDurable = nullptr);
+bool MakeMovesDurable(const std::wstring& root, const std::vector<std::wstring>& folders, uint32_t* error = nullptr,
+                      bool* contentsDurable = nullptr);
 
 // Returns once the contents of an existing file (and its size and times) are
 // on disk, not only in the system's cache.
@@ -40,8 +40,7 @@ bool FlushFileData(const std::wstring& path, uint32_t* error = nullptr);
 // and the move fails with 183 (or 80); a folder is never replaced. A file held
 // open without delete sharing cannot be moved on Windows (32); a running
 // program or a file held with delete sharing can be renamed but not replaced.
-bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags,
-                       uint32_t* error = nullptr);
+bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_t flags, uint32_t* error = nullptr);
 
 // Deletes one file (not a folder).
 bool DeleteFileAt(const std::wstring& path, uint32_t* error = nullptr);

@@ -25,8 +25,7 @@ bool MoveFileWithFlags(const std::wstring& from, const std::wstring& to, uint32_
   return Fail(error);
 }
 
-bool MakeMovesDurable(const std::wstring&, const std::vector<std::wstring>&, uint32_t* error,
-                      bool* contentsDurable) {
+bool MakeMovesDurable(const std::wstring&, const std::vector<std::wstring>&, uint32_t* error, bool* contentsDurable) {
   if (error != nullptr) *error = 0;
   if (contentsDurable != nullptr) *contentsDurable = false;
   return true;
@@ -56,8 +55,8 @@ bool DeleteEmptyFolder(const std::wstring& path, uint32_t* error) {
 }
 
 bool ProbeOpenForRead(const std::wstring& path, uint32_t* error) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail(error);
   CloseHandle(file);
   return true;

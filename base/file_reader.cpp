@@ -4,8 +4,7 @@
 
 namespace dl {
 
-FileReader::FileReader(FileReader&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)) {}
+FileReader::FileReader(FileReader&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
   if (this != &other) {

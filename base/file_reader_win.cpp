@@ -22,10 +22,8 @@ bool Report(uint32_t* error, uint32_t code) {
 
 bool FileReader::Open(const std::wstring& path, uint32_t* error) {
   Close();
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                  nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return Report(error, code != 0 ? code : ERROR_FILE_NOT_FOUND);
@@ -38,8 +36,7 @@ bool FileReader::Read(void* buffer, size_t capacity, size_t& got, uint32_t* erro
   got = 0;
   if (!IsOpen()) return Report(error, kErrorInvalidHandle);
   DWORD read = 0;
-  if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(capacity, kLargestRead)), &read,
-                nullptr)) {
+  if (!ReadFile(AsHandle(handle_), buffer, static_cast<DWORD>(std::min(capacity, kLargestRead)), &read, nullptr)) {
     const DWORD code = GetLastError();
     return Report(error, code != 0 ? code : ERROR_READ_FAULT);
   }

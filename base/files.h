@@ -59,7 +59,6 @@ bool ReadWholeFile(const std::wstring& path, std::string& out, uint32_t* error =
 // target is untouched and the temporary file is removed. Windows retries the
 // rename briefly while another process holds the target (a virus scanner), then
 // fails with 5 or 32. Two threads must not write the same path at once.
-bool WriteFileAtomic(const std::wstring& path, const void* data, size_t length,
-                     uint32_t* error = nullptr);
+bool WriteFileAtomic(const std::wstring& path, const void* data, size_t length, uint32_t* error = nullptr);
 
 }  // namespace dl

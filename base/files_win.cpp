@@ -56,8 +56,7 @@ uint32_t WriteAll(HANDLE file, const void* data, size_t length) {
     const DWORD piece = static_cast<DWORD>(std::min<size_t>(length - done, kFilePieceSize));
     DWORD written = 0;
     SetLastError(0);
-    if (!WriteFile(file, bytes + done, piece, &written, nullptr) || written == 0)
-      return FailureCode(kErrorWriteFault);
+    if (!WriteFile(file, bytes + done, piece, &written, nullptr) || written == 0) return FailureCode(kErrorWriteFault);
     done += written;
   }
   return 0;
@@ -65,11 +64,9 @@ uint32_t WriteAll(HANDLE file, const void* data, size_t length) {
 
 uint32_t MoveIntoPlace(const std::wstring& from, const std::wstring& to) {
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return 0;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     const uint32_t code = FailureCode(kErrorAccessDenied);
-    if ((code != kErrorSharingViolation && code != kErrorAccessDenied) || attempt == kMoveAttempts)
-      return code;
+    if ((code != kErrorSharingViolation && code != kErrorAccessDenied) || attempt == kMoveAttempts) return code;
     Sleep(kMoveRetryPauseMs);
   }
 }
@@ -116,17 +113,13 @@ uint32_t CreateOneDirectory(const std::wstring& path) {
 
 bool ReadWholeFile(const std::wstring& path, std::string& out, uint32_t* error) {
   out.clear();
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                              nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return ReportError(error, FailureCode(kErrorFileNotFound));
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) return ReportError(error, FailureCode(kErrorAccessDenied));
-  if (static_cast<uint64_t>(size.QuadPart) > kLargestReadableFile)
-    return ReportError(error, kErrorFileTooLarge);
-  if (!ResizeForFile(out, static_cast<uint64_t>(size.QuadPart)))
-    return ReportError(error, kErrorNotEnoughMemory);
+  if (static_cast<uint64_t>(size.QuadPart) > kLargestReadableFile) return ReportError(error, kErrorFileTooLarge);
+  if (!ResizeForFile(out, static_cast<uint64_t>(size.QuadPart))) return ReportError(error, kErrorNotEnoughMemory);
   size_t done = 0;
   while (done < out.size()) {
     const DWORD piece = static_cast<DWORD>(std::min<size_t>(out.size() - done, kFilePieceSize));
@@ -146,8 +139,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& out, uint32_t* error) 
 bool WriteFileAtomic(const std::wstring& path, const void* data, size_t length, uint32_t* error) {
   if (!EnsureParentDirectory(path, error)) return false;
   const std::wstring temporary = TemporaryNameFor(path);
-  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return ReportError(error, FailureCode(kErrorAccessDenied));
 
   uint32_t code = WriteAll(file.get(), data, length);

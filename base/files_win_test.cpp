@@ -40,12 +40,8 @@ TEST(FilesWinTest, FullPathRemovesDotsAndTrailingSeparatorsButKeepsTheDriveRoot)
     const wchar_t* expected;
   };
   const Row rows[] = {
-      {L"D:\\Oyun\\", L"D:\\Oyun"},
-      {L"D:\\Oyun\\\\", L"D:\\Oyun"},
-      {L"D:\\", L"D:\\"},
-      {L"D:/Oyun/Data", L"D:\\Oyun\\Data"},
-      {L"D:\\a\\..\\b\\.\\c", L"D:\\b\\c"},
-      {L"D:\\..", L"D:\\"},
+      {L"D:\\Oyun\\", L"D:\\Oyun"},         {L"D:\\Oyun\\\\", L"D:\\Oyun"},       {L"D:\\", L"D:\\"},
+      {L"D:/Oyun/Data", L"D:\\Oyun\\Data"}, {L"D:\\a\\..\\b\\.\\c", L"D:\\b\\c"}, {L"D:\\..", L"D:\\"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.path));
@@ -82,8 +78,8 @@ TEST(FilesWinTest, WriteFileAtomicWaitsOutABriefHolder) {
   ASSERT_FALSE(temp.path().empty());
   const std::wstring target = temp.Join("cache.json");
   ASSERT_TRUE(WriteFileAtomic(target, "old", 3));
-  HANDLE holder = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE holder = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   std::thread release([holder] {
     Sleep(15);

@@ -8,9 +8,12 @@ namespace dl {
 namespace {
 
 TEST(FormatTest, WideFormatsTakeWideStrings) {
-  const std::wstring name = L"\x15F" L"ehir.dat";
+  const std::wstring name =
+      L"\x15F"
+      L"ehir.dat";
   EXPECT_EQ(FormatText(L"%s: %llu B, %zu adet", name.c_str(), 18446744073709551615ull, size_t{3}),
-            L"\x15F" L"ehir.dat: 18446744073709551615 B, 3 adet");
+            L"\x15F"
+            L"ehir.dat: 18446744073709551615 B, 3 adet");
   EXPECT_EQ(FormatText(L"[%5s|%-4s|%.2s]", L"ab", L"c", L"xyz"), L"[   ab|c   |xy]");
   EXPECT_EQ(FormatText(L"%c%c", L'\x131', L'x'), L"\x131x");
   EXPECT_EQ(FormatText(L"%ls %d%%", L"wide", -7), L"wide -7%");

@@ -20,8 +20,7 @@ std::string NormalizeName(std::string_view name) {
 std::string Unquote(std::string value) {
   if (value.size() >= 2) {
     const char first = value.front(), last = value.back();
-    if ((first == '"' && last == '"') || (first == '\'' && last == '\''))
-      return value.substr(1, value.size() - 2);
+    if ((first == '"' && last == '"') || (first == '\'' && last == '\'')) return value.substr(1, value.size() - 2);
   }
   return value;
 }
@@ -67,8 +66,7 @@ void IniFile::Parse(const char* text, size_t length) {
         }
       } else if (const size_t equals = line.find('='); equals != std::string::npos) {
         std::string key = NormalizeName(std::string_view(line).substr(0, equals));
-        if (!key.empty())
-          sections_[current][std::move(key)] = Unquote(Trim(std::string_view(line).substr(equals + 1)));
+        if (!key.empty()) sections_[current][std::move(key)] = Unquote(Trim(std::string_view(line).substr(equals + 1)));
       }
     }
     if (newline == std::string_view::npos) break;
@@ -83,8 +81,7 @@ const std::string* IniFile::Find(std::string_view section, std::string_view key)
   return k == s->second.end() ? nullptr : &k->second;
 }
 
-std::string IniFile::GetString(std::string_view section, std::string_view key,
-                               std::string_view fallback) const {
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view fallback) const {
   const std::string* value = Find(section, key);
   return value != nullptr ? *value : std::string(fallback);
 }
@@ -92,11 +89,9 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
 bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallback) const {
   const std::string text = GetString(section, key, "");
   if (text.empty()) return fallback;
-  if (text == "1" || EqualsNoCase(text, "true") || EqualsNoCase(text, "yes") ||
-      EqualsNoCase(text, "evet"))
-    return true;
-  if (text == "0" || EqualsNoCase(text, "false") || EqualsNoCase(text, "no") ||
-      EqualsNoCase(text, "hayir") || text == "hay\xC4\xB1r")
+  if (text == "1" || EqualsNoCase(text, "true") || EqualsNoCase(text, "yes") || EqualsNoCase(text, "evet")) return true;
+  if (text == "0" || EqualsNoCase(text, "false") || EqualsNoCase(text, "no") || EqualsNoCase(text, "hayir") ||
+      text == "hay\xC4\xB1r")
     return false;
   return fallback;
 }
@@ -112,8 +107,6 @@ bool IniFile::HasSection(std::string_view section) const {
   return sections_.find(NormalizeName(section)) != sections_.end();
 }
 
-bool IniFile::HasKey(std::string_view section, std::string_view key) const {
-  return Find(section, key) != nullptr;
-}
+bool IniFile::HasKey(std::string_view section, std::string_view key) const { return Find(section, key) != nullptr; }
 
 }  // namespace dl

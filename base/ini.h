@@ -25,8 +25,7 @@ class IniFile {
   void Parse(std::string_view text) { Parse(text.data(), text.size()); }
 
   // The stored value (possibly empty) when section and key exist, else `fallback`.
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view fallback) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
   // 1/true/yes/evet and 0/false/no/hayir/hayır; anything else gives `fallback`.
   bool GetBool(std::string_view section, std::string_view key, bool fallback) const;
   // Leading decimal integer (7x gives 7, saturating); `fallback` without digits.

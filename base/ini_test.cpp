@@ -19,8 +19,8 @@ class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("dl_ini_") + info->name() + "_" +
-                                       std::to_string(CurrentProcessId()));
+    dir_ =
+        fs::temp_directory_path() / (std::string("dl_ini_") + info->name() + "_" + std::to_string(CurrentProcessId()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -36,8 +36,7 @@ class IniFileTest : public ::testing::Test {
   }
 
   std::wstring Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return PathOf(name);
   }
 
@@ -190,14 +189,12 @@ TEST_F(IniFileTest, Booleans) {
     const char* value;
     bool withTrueDefault, withFalseDefault;
   } rows[] = {
-      {"1", true, true},        {"true", true, true},      {"TRUE", true, true},
-      {"Yes", true, true},      {"YES", true, true},       {"evet", true, true},
-      {"EVET", true, true},     {"0", false, false},       {"false", false, false},
-      {"No", false, false},     {"NO", false, false},      {"hayir", false, false},
-      {"HAYIR", false, false},  {"hayır", false, false},   {"Hayır", true, false},
-      {"HAYIR ", false, false}, {"", true, false},         {"\"\"", true, false},
-      {"01", true, false},      {"on", true, false},       {"y", true, false},
-      {"EVET\xC4\xB0", true, false},
+      {"1", true, true},       {"true", true, true},          {"TRUE", true, true},   {"Yes", true, true},
+      {"YES", true, true},     {"evet", true, true},          {"EVET", true, true},   {"0", false, false},
+      {"false", false, false}, {"No", false, false},          {"NO", false, false},   {"hayir", false, false},
+      {"HAYIR", false, false}, {"hayır", false, false},       {"Hayır", true, false}, {"HAYIR ", false, false},
+      {"", true, false},       {"\"\"", true, false},         {"01", true, false},    {"on", true, false},
+      {"y", true, false},      {"EVET\xC4\xB0", true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("value: '") + row.value + "'");

@@ -41,8 +41,8 @@ struct JsonValue {
   JsonValue(int64_t value);
   // Any other integer type; unsigned values above the 64-bit signed range wrap.
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>)
-  JsonValue(T value) : JsonValue(static_cast<int64_t>(value)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>) JsonValue(T value)
+      : JsonValue(static_cast<int64_t>(value)) {}
   JsonValue(double value);
   JsonValue(std::string value);
   JsonValue(std::string_view value);

@@ -39,8 +39,8 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
 }  // namespace
 
 JsonCursor::JsonCursor(const char* data, size_t length) : cur_(data), end_(data + length) {
-  if (length > 2 && static_cast<unsigned char>(data[0]) == 0xEF &&
-      static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF) {
+  if (length > 2 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+      static_cast<unsigned char>(data[2]) == 0xBF) {
     cur_ += 3;
   }
 }
@@ -290,8 +290,7 @@ bool JsonCursor::Skip() {
       bool ignored = false;
       return Bool(ignored);
     }
-    case JsonKind::Null:
-      return Literal("null");
+    case JsonKind::Null: return Literal("null");
     case JsonKind::Number: {
       std::string_view text;
       bool whole = false;

@@ -29,16 +29,71 @@ std::string Nested(int depth, char open, char close) {
 
 TEST(JsonCursorTest, AcceptsExactlyWhatTheTreeReaderAccepts) {
   const std::string cases[] = {
-      "", " ", "{}", "[]", " {} ", "\xEF\xBB\xBF{}", "\xEF\xBB\xBF", "\xEF\xBB", "{} x", "{},",
-      "[1,]", "[,1]", "{,}", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":}", "{a:1}", "{\"a\":1 \"b\":2}",
-      "[1 2]", "\"a", "\"\\", "\"\\x\"", "\"\\u12\"", "\"\\u12g4\"", "\"\\ud83d\"", "\"\\ud83d\\u0041\"",
-      "\"\\ud83d\\ude00\"", "\"\\ude00\"", "\"\\ud83d\\", "\"a\tb\"", "\"a\x7f\xff\"", "\"\\/\\b\\f\\n\\r\\t\"",
-      "0", "-0", "01", "-", "-a", "1.", "1.e3", "1e", "1e+", "1e-3", "1E9", ".5", "+1", "1e999",
-      "1e-999", "-1e999", "9223372036854775807", "9223372036854775808", "-9223372036854775809",
-      "true", "tru", "truex", "false", "null", "nul", "NaN", "\t\r\n[\t1\r,\n2 ]",
-      Nested(64, '[', ']'), Nested(65, '[', ']'),
-      "{\"a\":" + Nested(63, '[', ']') + "}", "{\"a\":" + Nested(64, '[', ']') + "}",
-      "{\"a\":1,\"a\":2}", "{\"\\u0061\":[{\"b\":null}]}",
+      "",
+      " ",
+      "{}",
+      "[]",
+      " {} ",
+      "\xEF\xBB\xBF{}",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB",
+      "{} x",
+      "{},",
+      "[1,]",
+      "[,1]",
+      "{,}",
+      "{\"a\":1,}",
+      "{\"a\" 1}",
+      "{\"a\":}",
+      "{a:1}",
+      "{\"a\":1 \"b\":2}",
+      "[1 2]",
+      "\"a",
+      "\"\\",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "\"\\u12g4\"",
+      "\"\\ud83d\"",
+      "\"\\ud83d\\u0041\"",
+      "\"\\ud83d\\ude00\"",
+      "\"\\ude00\"",
+      "\"\\ud83d\\",
+      "\"a\tb\"",
+      "\"a\x7f\xff\"",
+      "\"\\/\\b\\f\\n\\r\\t\"",
+      "0",
+      "-0",
+      "01",
+      "-",
+      "-a",
+      "1.",
+      "1.e3",
+      "1e",
+      "1e+",
+      "1e-3",
+      "1E9",
+      ".5",
+      "+1",
+      "1e999",
+      "1e-999",
+      "-1e999",
+      "9223372036854775807",
+      "9223372036854775808",
+      "-9223372036854775809",
+      "true",
+      "tru",
+      "truex",
+      "false",
+      "null",
+      "nul",
+      "NaN",
+      "\t\r\n[\t1\r,\n2 ]",
+      Nested(64, '[', ']'),
+      Nested(65, '[', ']'),
+      "{\"a\":" + Nested(63, '[', ']') + "}",
+      "{\"a\":" + Nested(64, '[', ']') + "}",
+      "{\"a\":1,\"a\":2}",
+      "{\"\\u0061\":[{\"b\":null}]}",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE("document: " + text);
@@ -128,12 +183,36 @@ TEST(JsonCursorTest, GivesUpOnWhatItIsNotAskedToRead) {
     const char* text;
     bool (*read)(JsonCursor&);
   } rows[] = {
-      {"1.0", [](JsonCursor& c) { int64_t v; return c.Integer(v); }},
-      {"1e3", [](JsonCursor& c) { int64_t v; return c.Integer(v); }},
-      {"9223372036854775808", [](JsonCursor& c) { int64_t v; return c.Integer(v); }},
-      {"\"1\"", [](JsonCursor& c) { int64_t v; return c.Integer(v); }},
-      {"1", [](JsonCursor& c) { std::string_view v; return c.String(v); }},
-      {"null", [](JsonCursor& c) { bool v; return c.Bool(v); }},
+      {"1.0",
+       [](JsonCursor& c) {
+         int64_t v;
+         return c.Integer(v);
+       }},
+      {"1e3",
+       [](JsonCursor& c) {
+         int64_t v;
+         return c.Integer(v);
+       }},
+      {"9223372036854775808",
+       [](JsonCursor& c) {
+         int64_t v;
+         return c.Integer(v);
+       }},
+      {"\"1\"",
+       [](JsonCursor& c) {
+         int64_t v;
+         return c.Integer(v);
+       }},
+      {"1",
+       [](JsonCursor& c) {
+         std::string_view v;
+         return c.String(v);
+       }},
+      {"null",
+       [](JsonCursor& c) {
+         bool v;
+         return c.Bool(v);
+       }},
       {"[]", [](JsonCursor& c) { return c.BeginObject(); }},
       {"{}", [](JsonCursor& c) { return c.BeginArray(); }},
   };

@@ -73,24 +73,16 @@ class Reader {
     SkipBlanks();
     if (cur_ == end_) return Fail("beklenmedik son", cur_);
     switch (*cur_) {
-      case '"':
-        out.kind = JsonKind::String;
-        return ParseString(out.text);
-      case '[':
-        return ParseArray(out);
-      case '{':
-        return ParseObject(out);
+      case '"': out.kind = JsonKind::String; return ParseString(out.text);
+      case '[': return ParseArray(out);
+      case '{': return ParseObject(out);
       case 't':
         out.kind = JsonKind::Bool;
         out.boolean = true;
         return ParseLiteral("true");
-      case 'f':
-        out.kind = JsonKind::Bool;
-        return ParseLiteral("false");
-      case 'n':
-        return ParseLiteral("null");
-      default:
-        return ParseNumber(out);
+      case 'f': out.kind = JsonKind::Bool; return ParseLiteral("false");
+      case 'n': return ParseLiteral("null");
+      default: return ParseNumber(out);
     }
   }
 
@@ -177,8 +169,8 @@ class Reader {
 
   // The cursor stands just after "\uXXXX" holding a first surrogate half.
   bool ReadSecondHalf(uint32_t first, uint32_t& codePoint) {
-    if (end_ - cur_ < 6 || cur_[0] != '\\' || cur_[1] != 'u' || HexDigit(cur_[2]) < 0 ||
-        HexDigit(cur_[3]) < 0 || HexDigit(cur_[4]) < 0 || HexDigit(cur_[5]) < 0) {
+    if (end_ - cur_ < 6 || cur_[0] != '\\' || cur_[1] != 'u' || HexDigit(cur_[2]) < 0 || HexDigit(cur_[3]) < 0 ||
+        HexDigit(cur_[4]) < 0 || HexDigit(cur_[5]) < 0) {
       return Fail("eksik vekil çifti", cur_);
     }
     cur_ += 2;
@@ -286,8 +278,8 @@ class Reader {
 bool ParseJson(const char* data, size_t length, JsonValue& value, std::string* error) {
   const char* begin = data;
   const char* end = data + length;
-  if (length > 2 && static_cast<unsigned char>(data[0]) == 0xEF &&
-      static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF) {
+  if (length > 2 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+      static_cast<unsigned char>(data[2]) == 0xBF) {
     begin += 3;
   }
   if (error != nullptr) error->clear();

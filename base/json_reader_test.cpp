@@ -75,7 +75,9 @@ TEST(JsonReaderTest, ReportsTheFirstErrorWithItsPosition) {
       {"\f1", "geçersiz değer (konum 0)"},
       {"/*c*/1", "geçersiz değer (konum 0)"},
       {"\xEF\xBB", "geçersiz değer (konum 0)"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "1", "geçersiz değer (konum 0)"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1",
+       "geçersiz değer (konum 0)"},
       {"\xEF\xBB\xBF[1,]", "geçersiz değer (konum 3)"},
       // Numbers.
       {"-", "geçersiz sayı (konum 1)"},

@@ -11,13 +11,9 @@ JsonValue::JsonValue(JsonKind emptyOfKind) : kind(emptyOfKind) {
 JsonValue::JsonValue(bool value) : kind(JsonKind::Bool), boolean(value) {}
 
 JsonValue::JsonValue(int64_t value)
-    : kind(JsonKind::Number),
-      isInteger(true),
-      integer(value),
-      number(static_cast<double>(value)) {}
+    : kind(JsonKind::Number), isInteger(true), integer(value), number(static_cast<double>(value)) {}
 
-JsonValue::JsonValue(double value)
-    : kind(JsonKind::Number), integer(TruncateToInt64(value)), number(value) {}
+JsonValue::JsonValue(double value) : kind(JsonKind::Number), integer(TruncateToInt64(value)), number(value) {}
 
 JsonValue::JsonValue(std::string value) : kind(JsonKind::String), text(std::move(value)) {}
 

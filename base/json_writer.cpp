@@ -43,9 +43,7 @@ namespace {
 
 void AppendQuoted(std::string& out, const std::string& text) { AppendJsonString(out, text); }
 
-bool IsContainer(const JsonValue& value) {
-  return value.kind == JsonKind::Array || value.kind == JsonKind::Object;
-}
+bool IsContainer(const JsonValue& value) { return value.kind == JsonKind::Array || value.kind == JsonKind::Object; }
 
 bool IsFlat(const JsonValue& value) {
   for (const auto& item : value.items) {

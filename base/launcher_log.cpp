@@ -21,8 +21,8 @@ bool LauncherLog::Open(const std::wstring& path) {
 void LauncherLog::Write(const std::wstring& text) {
   std::lock_guard<std::mutex> hold(lock_);
   const CalendarTime now = LocalNow();
-  const std::string line = ToUtf8(FormatText(L"%02u:%02u:%02u.%03u ", now.hour, now.minute, now.second,
-                                             now.milliseconds) + text + L"\r\n");
+  const std::string line =
+      ToUtf8(FormatText(L"%02u:%02u:%02u.%03u ", now.hour, now.minute, now.second, now.milliseconds) + text + L"\r\n");
   file_.Append(line.data(), line.size());
   if (echoToStdout_) WriteStdout(text);
 }

@@ -46,7 +46,6 @@ class NamedLock {
   static constexpr intptr_t kNone = -1;
   intptr_t handle_ = kNone;
   std::string file_;  // Linux: the lock file's path, removed on release
-
 };
 
 }  // namespace dl

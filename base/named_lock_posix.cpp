@@ -35,9 +35,8 @@ bool LockFileName(const std::wstring& name, std::string& file) {
   file.clear();
   for (size_t i = kLocalPrefix.size(); i < name.size(); ++i) {
     const wchar_t c = name[i];
-    const bool allowed = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                         (c >= L'0' && c <= L'9') || c == L'_' || c == L'-' ||
-                         (c == L'.' && i > kLocalPrefix.size());
+    const bool allowed = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                         c == L'_' || c == L'-' || (c == L'.' && i > kLocalPrefix.size());
     if (!allowed) return false;
     file += static_cast<char>(c);
   }
@@ -79,8 +78,8 @@ int OpenLockFolder(uint32_t& code) {
 bool NamesFile(int folder, const std::string& file, int fd) {
   struct stat open, named;
   return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) &&
-         ::fstatat(folder, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+         ::fstatat(folder, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 // The locked descriptor of `file`, or -1 with the code (183 while another
@@ -151,8 +150,8 @@ bool NamedLock::Take(const std::wstring& name, uint32_t timeoutMs, uint32_t* err
     if (code != kErrorAlreadyExists) return Report(error, code);
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return Report(error, kErrorWaitTimeout);
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        deadline - now, std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
   }
 }
 

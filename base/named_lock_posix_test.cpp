@@ -25,7 +25,7 @@ TEST(NamedLockPosixTest, NamesOfTheWrongFormAreRefused) {
       L"Local\\a/b",
       L"Local\\a\\b",
       L"Local\\a b",
-      L"Local\\\x00E7",           // not ASCII
+      L"Local\\\x00E7",  // not ASCII
       L"Local\\" + std::wstring(201, L'x'),
   };
   for (const std::wstring& name : rows) {

@@ -23,8 +23,8 @@ namespace {
 // Names no other test program running at the same time uses.
 std::wstring UniqueName(const wchar_t* what) {
   static std::atomic<int> counter{0};
-  return L"Local\\DmLauncherTest_" + std::to_wstring(CurrentProcessId()) + L"_" +
-         std::to_wstring(counter++) + L"_" + what;
+  return L"Local\\DmLauncherTest_" + std::to_wstring(CurrentProcessId()) + L"_" + std::to_wstring(counter++) + L"_" +
+         what;
 }
 
 // A lock_holder child and what it reported.

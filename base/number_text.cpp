@@ -8,9 +8,7 @@
 namespace dl {
 namespace {
 
-bool IsCBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsCBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -70,8 +68,7 @@ bool ParseLeadingFloat(std::string_view text, float& value) {
 
   const std::string number(text.substr(start, pos - start));
   float parsed = 0.0f;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed,
-                                      std::chars_format::general);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed, std::chars_format::general);
   if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
   value = negative ? -parsed : parsed;
   return true;

@@ -29,17 +29,15 @@ size_t SequenceLength(std::string_view text, size_t at) {
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return IsContinuation(text, at + 1) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
     const unsigned char high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
     return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) ? 3 : 0;
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
     const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
     const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) &&
-                   IsContinuation(text, at + 3)
-               ? 4
-               : 0;
+    return IsContinuation(text, at + 1, low, high) && IsContinuation(text, at + 2) && IsContinuation(text, at + 3) ? 4
+                                                                                                                   : 0;
   }
   return 0;
 }
@@ -105,10 +103,8 @@ bool ValidateRelativePath(std::string_view path, std::string& normalized, std::s
   return true;
 }
 
-bool ValidateRelativePath(const char* data, size_t length, std::string& normalized,
-                          std::string* error) {
-  return ValidateRelativePath(std::string_view(data, data == nullptr ? 0 : length), normalized,
-                              error);
+bool ValidateRelativePath(const char* data, size_t length, std::string& normalized, std::string* error) {
+  return ValidateRelativePath(std::string_view(data, data == nullptr ? 0 : length), normalized, error);
 }
 
 bool IsWindowsDeviceName(std::string_view component) {
@@ -127,8 +123,8 @@ bool IsWindowsDeviceName(std::string_view component) {
   if (prefix != "COM" && prefix != "LPT") return false;
   const std::string_view digit = std::string_view(name).substr(3);
   // Windows also opens the ports for the superscript digits ¹ ² ³.
-  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" ||
-         digit == "\xC2\xB2" || digit == "\xC2\xB3";
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
 }
 
 bool IsWindowsDeviceName(const char* data, size_t length) {

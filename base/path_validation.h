@@ -15,10 +15,8 @@ namespace dl {
 // (empty and "." components dropped, letter case kept). On failure returns
 // false, leaves `normalized` unchanged and, when `error` is given, stores a
 // short Turkish phrase saying why.
-bool ValidateRelativePath(const char* data, size_t length, std::string& normalized,
-                          std::string* error = nullptr);
-bool ValidateRelativePath(std::string_view path, std::string& normalized,
-                          std::string* error = nullptr);
+bool ValidateRelativePath(const char* data, size_t length, std::string& normalized, std::string* error = nullptr);
+bool ValidateRelativePath(std::string_view path, std::string& normalized, std::string* error = nullptr);
 
 // True when one path component names a reserved device (CON, PRN, AUX, NUL,
 // CONIN$, CONOUT$, COM1-9, LPT1-9 and COM/LPT with the superscript digits

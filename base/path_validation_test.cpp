@@ -155,17 +155,15 @@ TEST(PathValidationTest, DeviceNames) {
     bool device;
   };
   const Row rows[] = {
-      {"CON", true},       {"con", true},      {"cOn.", true},      {"PRN", true},
-      {"AUX", true},       {"NUL", true},      {"NUL   .x", true},  {"nul   ", true},
-      {"COM1", true},      {"com9.txt", true}, {"LPT1", true},      {"lpt5.a.b", true},
-      {"COM0", false},     {"LPT0", false},    {"COM10", false},    {"CONX", false},
-      {"console", false},  {"CO", false},      {"", false},         {".CON", false},
-      {" CON", false},     {"COMA", false},    {"CO N", false},     {"NULL", false},
-      {"ÇON", false},      {"LPT¹", true},     {"LPT²", true},      {"lpt³.log", true},
-      {"COM¹", true},      {"com² ", true},    {"COM³.a.b", true},  {"COM⁴", false},
-      {"COM½", false},     {"COM¹¹", false},   {"COM\xC2", false},  {"LPT\xB9", false},
-      {"CONIN$", true},    {"conin$.txt", true}, {"CONOUT$", true}, {"ConOut$ .x", true},
-      {"CONIN", false},    {"CONOUT", false},  {"CONIN$X", false},  {"$CONIN", false},
+      {"CON", true},      {"con", true},      {"cOn.", true},       {"PRN", true},     {"AUX", true},
+      {"NUL", true},      {"NUL   .x", true}, {"nul   ", true},     {"COM1", true},    {"com9.txt", true},
+      {"LPT1", true},     {"lpt5.a.b", true}, {"COM0", false},      {"LPT0", false},   {"COM10", false},
+      {"CONX", false},    {"console", false}, {"CO", false},        {"", false},       {".CON", false},
+      {" CON", false},    {"COMA", false},    {"CO N", false},      {"NULL", false},   {"ÇON", false},
+      {"LPT¹", true},     {"LPT²", true},     {"lpt³.log", true},   {"COM¹", true},    {"com² ", true},
+      {"COM³.a.b", true}, {"COM⁴", false},    {"COM½", false},      {"COM¹¹", false},  {"COM\xC2", false},
+      {"LPT\xB9", false}, {"CONIN$", true},   {"conin$.txt", true}, {"CONOUT$", true}, {"ConOut$ .x", true},
+      {"CONIN", false},   {"CONOUT", false},  {"CONIN$X", false},   {"$CONIN", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("component: '" + row.component + "'");

@@ -72,7 +72,10 @@ TEST(PathsTest, JoinPathUsesTheNativeSeparator) {
       {L"root/", "a", L"root/a"},
       {L"root", "a/b/c.txt", Native(L"root|a|b|c.txt")},
       {L"C:\\Oyun", "Data/a.txt", Native(L"C:\\Oyun|Data|a.txt")},
-      {L"kök", "\xC5\x9E" "ark\xC4\xB1/\xC4\x9F.txt", Native(L"kök|Şarkı|ğ.txt")},
+      {L"kök",
+       "\xC5\x9E"
+       "ark\xC4\xB1/\xC4\x9F.txt",
+       Native(L"kök|Şarkı|ğ.txt")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.folder) + " + " + row.relative);
@@ -97,7 +100,9 @@ TEST(PathsTest, RelativeToRootGivesTheManifestFormOfPathsBelowTheRoot) {
       {under(L"|Oyun|"), under(L"|Oyun|a.txt"), true, "a.txt"},
       {under(L"|Oyun"), under(L"|Oyun|x|..|Data|.|a.txt"), true, "Data/a.txt"},
       {under(L"|Oyun"), under(L"|Oyun") + L"/Data/b.txt", true, "Data/b.txt"},
-      {under(L"|Oyun"), under(L"|Oyun|Şehir|ılık.txt"), true, "\xC5\x9E" "ehir/\xC4\xB1l\xC4\xB1k.txt"},
+      {under(L"|Oyun"), under(L"|Oyun|Şehir|ılık.txt"), true,
+       "\xC5\x9E"
+       "ehir/\xC4\xB1l\xC4\xB1k.txt"},
       {under(L"|Oyun"), under(L"|Oyun2|a.txt"), false, ""},
       {under(L"|Oyun"), under(L"|Oyun"), false, ""},
       {under(L"|Oyun"), under(L"|Oyun|"), false, ""},

@@ -20,7 +20,6 @@ struct ProgramStart {
 // program). False with the Windows error code when it cannot be started.
 // Without `wait` nobody collects the child's end: meant for a process that
 // exits soon after.
-bool StartProgram(const ProgramStart& start, bool wait, uint32_t* exitCode,
-                  uint32_t* error = nullptr);
+bool StartProgram(const ProgramStart& start, bool wait, uint32_t* exitCode, uint32_t* error = nullptr);
 
 }  // namespace dl

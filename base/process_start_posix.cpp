@@ -22,8 +22,7 @@ bool StartProgram(const ProgramStart& start, bool wait, uint32_t* exitCode, uint
   argv.push_back(nullptr);
   // Descriptors without close-on-exec (the standard ones) are inherited.
   pid_t pid = 0;
-  const int started = ::posix_spawn(&pid, ToUtf8(start.program).c_str(), nullptr, nullptr,
-                                    argv.data(), environ);
+  const int started = ::posix_spawn(&pid, ToUtf8(start.program).c_str(), nullptr, nullptr, argv.data(), environ);
   if (started != 0) {
     if (error != nullptr) *error = ErrnoToWindowsError(started);
     return false;
@@ -33,8 +32,10 @@ bool StartProgram(const ProgramStart& start, bool wait, uint32_t* exitCode, uint
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     uint32_t code = 0;
-    if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status)) code = 128u + static_cast<uint32_t>(WTERMSIG(status));
+    if (WIFEXITED(status))
+      code = static_cast<uint32_t>(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+      code = 128u + static_cast<uint32_t>(WTERMSIG(status));
     if (exitCode != nullptr) *exitCode = code;
   }
   if (error != nullptr) *error = 0;

@@ -11,8 +11,8 @@ bool StartProgram(const ProgramStart& start, bool wait, uint32_t* exitCode, uint
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
   // Inheritance on: the new process writes to the same console or files.
-  if (!CreateProcessW(start.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(start.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &info)) {
     if (error != nullptr) *error = GetLastError();
     return false;
   }

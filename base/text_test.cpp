@@ -27,11 +27,9 @@ TEST(TextTest, AsciiOnlyCaseFolding) {
     const char* b;
     bool equal;
   } rows[] = {
-      {"Evet", "evet", true},
-      {"Hay\xC4\xB1r", "HAYIR", false},  // the dotless i is not an ASCII letter
-      {"\xC3\x87", "\xC3\xA7", false},   // neither are other non-ASCII letters
-      {"abc", "abcd", false},
-      {"", "", true},
+      {"Evet", "evet", true},          {"Hay\xC4\xB1r", "HAYIR", false},  // the dotless i is not an ASCII letter
+      {"\xC3\x87", "\xC3\xA7", false},                                    // neither are other non-ASCII letters
+      {"abc", "abcd", false},          {"", "", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.a) + " / " + row.b);
@@ -44,9 +42,12 @@ TEST(TextTest, AsciiOnlyCaseFolding) {
     const char* prefix;
     bool starts;
   } prefixRows[] = {
-      {"HTTPS://a", "https:", true},  {"Content-Length: 5", "content-length:", true},
-      {"http", "http:", false},       {"\xC3\x87x", "\xC3\xA7", false},  // only ASCII letters fold
-      {"x", "", true},                {"ftp://a", "http", false},
+      {"HTTPS://a", "https:", true},
+      {"Content-Length: 5", "content-length:", true},
+      {"http", "http:", false},
+      {"\xC3\x87x", "\xC3\xA7", false},  // only ASCII letters fold
+      {"x", "", true},
+      {"ftp://a", "http", false},
   };
   for (const auto& row : prefixRows) {
     SCOPED_TRACE(std::string(row.text) + " / " + row.prefix);
@@ -65,8 +66,8 @@ TEST(TextTest, PathKeyMeetsOtherSpellingsOfOneName) {
       {"Data/File.txt", "DATA/FILE.TXT"},
       {"DATA\\file.TXT", "DATA/FILE.TXT"},
       {"Data/\xC4\xB1\xC5\x9F\xC4\xB1k.TXT", "DATA/I\xC5\x9EIK.TXT", true},  // Data/ışık.TXT
-      {"data\\I\xC5\x9EIK.txt", "DATA/I\xC5\x9EIK.TXT"},                // data\IŞIK.txt
-      {"\xC3\xA7/\xC3\xB6", "\xC3\x87/\xC3\x96"},                        // ç/ö
+      {"data\\I\xC5\x9EIK.txt", "DATA/I\xC5\x9EIK.TXT"},                     // data\IŞIK.txt
+      {"\xC3\xA7/\xC3\xB6", "\xC3\x87/\xC3\x96"},                            // ç/ö
       {"", ""},
   };
   for (const Row& row : rows) {
@@ -94,14 +95,8 @@ TEST(TextTest, FormatBytesUsesTurkishCommaAndStopsAtTerabytes) {
     uint64_t bytes;
     const wchar_t* text;
   } rows[] = {
-      {0, L"0 B"},
-      {1023, L"1023 B"},
-      {1024, L"1,0 KB"},
-      {1536, L"1,5 KB"},
-      {1048576, L"1,0 MB"},
-      {5400000, L"5,1 MB"},
-      {1ull << 40, L"1,0 TB"},
-      {1ull << 50, L"1024,0 TB"},
+      {0, L"0 B"},          {1023, L"1023 B"},    {1024, L"1,0 KB"},       {1536, L"1,5 KB"},
+      {1048576, L"1,0 MB"}, {5400000, L"5,1 MB"}, {1ull << 40, L"1,0 TB"}, {1ull << 50, L"1024,0 TB"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bytes);

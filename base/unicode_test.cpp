@@ -24,7 +24,9 @@ TEST(UnicodeTest, ToUtf8) {
       {"turkish", Units({0x15F, 0x131, 0x130}), "\xC5\x9F\xC4\xB1\xC4\xB0"},
       {"pair", Units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
       {"lone high", Units({0xD83D}), "\xEF\xBF\xBD"},
-      {"lone high then letter", Units({0xD83D, 'A'}), "\xEF\xBF\xBD" "A"},
+      {"lone high then letter", Units({0xD83D, 'A'}),
+       "\xEF\xBF\xBD"
+       "A"},
       {"lone low", Units({'x', 0xDE00}), "x\xEF\xBF\xBD"},
       {"nul inside", Units({'a', 0, 'b'}), std::string("a\0b", 3)},
   };

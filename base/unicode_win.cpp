@@ -12,8 +12,7 @@ std::string ToUtf8(std::wstring_view text) {
   const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return {};
   std::string out(static_cast<size_t>(needed), '\0');
-  if (WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), needed, nullptr, nullptr) != needed)
-    return {};
+  if (WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), needed, nullptr, nullptr) != needed) return {};
   return out;
 }
 
@@ -31,8 +30,8 @@ std::wstring ToUpperWide(std::wstring_view text) {
   std::wstring out(text);
   if (text.empty() || text.size() > INT_MAX) return out;
   const int n = static_cast<int>(text.size());
-  const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), n,
-                                   out.data(), n, nullptr, nullptr, 0);
+  const int mapped =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), n, out.data(), n, nullptr, nullptr, 0);
   if (mapped != n) {
     out.assign(text);
     for (wchar_t& c : out)

@@ -10,9 +10,9 @@
 namespace dl {
 
 struct ThreadsRun {
-  int32_t started = 0;          // threads that ran `work`, the caller included
-  bool allStarted = true;       // false when the system refused a thread
-  std::exception_ptr failure;   // the first exception any thread let out
+  int32_t started = 0;         // threads that ran `work`, the caller included
+  bool allStarted = true;      // false when the system refused a thread
+  std::exception_ptr failure;  // the first exception any thread let out
 };
 
 // Starts `threads` threads that each call `work`, or `threads` - 1 of them when

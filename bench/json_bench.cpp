@@ -58,8 +58,8 @@ dl::JsonValue MakeManifest() {
   files.items.reserve(kFiles);
   for (int i = 0; i < kFiles; ++i) {
     dl::JsonValue file(dl::JsonKind::Object);
-    file.Set("path", dl::JsonValue("Data/Bolge" + std::to_string(i % 37) + "/Katman" +
-                                   std::to_string(i % 11) + "/file_" + std::to_string(i) + ".dat"));
+    file.Set("path", dl::JsonValue("Data/Bolge" + std::to_string(i % 37) + "/Katman" + std::to_string(i % 11) +
+                                   "/file_" + std::to_string(i) + ".dat"));
     file.Set("size", dl::JsonValue(static_cast<int64_t>((uint64_t(i) * 2654435761u) % 50000000)));
     file.Set("sha256", dl::JsonValue(HexDigest(static_cast<uint64_t>(i))));
     files.Append(std::move(file));
@@ -143,7 +143,8 @@ void CompareReaders(const char* name, const std::string& text, const std::filesy
     std::printf("  %-40s skipped: node not found or failed\n", "node JSON.parse");
   }
   std::printf("  ratios: ParseJson / %s = %.2fx", directLabel, tree.best / own.best);
-  if (node > 0) std::printf(", node / %s = %.2fx, node / ParseJson = %.2fx", directLabel, node / own.best, node / tree.best);
+  if (node > 0)
+    std::printf(", node / %s = %.2fx, node / ParseJson = %.2fx", directLabel, node / own.best, node / tree.best);
   std::printf("\n");
 }
 
@@ -163,16 +164,22 @@ void CompareStartReaders(const std::string& manifestText) {
     return;
   }
   std::printf("the start's documents (%d files each):\n", kFiles);
-  CompareReaders("manifest", manifestText, manifestPath, [&] {
-    dl::Manifest manifest;
-    std::string error;
-    return dl::ParseManifest(manifestText.data(), manifestText.size(), manifest, error) &&
-           manifest.files.size() == static_cast<size_t>(kFiles);
-  }, "ParseManifest");
-  CompareReaders("cache.json", cacheText, cachePath, [&] {
-    dl::HashCache loaded;
-    return loaded.Load(cachePath.wstring()) && loaded.Count() == static_cast<size_t>(kFiles);
-  }, "HashCache::Load (file read included)");
+  CompareReaders(
+      "manifest", manifestText, manifestPath,
+      [&] {
+        dl::Manifest manifest;
+        std::string error;
+        return dl::ParseManifest(manifestText.data(), manifestText.size(), manifest, error) &&
+               manifest.files.size() == static_cast<size_t>(kFiles);
+      },
+      "ParseManifest");
+  CompareReaders(
+      "cache.json", cacheText, cachePath,
+      [&] {
+        dl::HashCache loaded;
+        return loaded.Load(cachePath.wstring()) && loaded.Count() == static_cast<size_t>(kFiles);
+      },
+      "HashCache::Load (file read included)");
   std::filesystem::remove(manifestPath);
   std::filesystem::remove(cachePath);
 }
@@ -199,8 +206,8 @@ int main() {
   const Timing read = Measure(kOwnRepeats, [&] {
     dl::JsonValue value;
     std::string error;
-    ok = ok && dl::ParseJson(text.data(), text.size(), value, &error) &&
-         value.Find("files") != nullptr && value.Find("files")->items.size() == kFiles;
+    ok = ok && dl::ParseJson(text.data(), text.size(), value, &error) && value.Find("files") != nullptr &&
+         value.Find("files")->items.size() == kFiles;
     return ok;
   });
   const Timing readWrite = Measure(kOwnRepeats, [&] {
@@ -227,8 +234,11 @@ int main() {
   std::vector<Tool> tools = {
       {"python3", "python3 -m json.tool (read + print)", "python3 -m json.tool " + quoted, true, {}},
       {"jq", "jq . (read + print)", "jq . " + quoted, true, {}},
-      {"python3", "python3 json.load (read only)",
-       "python3 -c 'import json,sys; json.load(open(sys.argv[1], \"rb\"))' " + quoted, false, {}},
+      {"python3",
+       "python3 json.load (read only)",
+       "python3 -c 'import json,sys; json.load(open(sys.argv[1], \"rb\"))' " + quoted,
+       false,
+       {}},
       {"jq", "jq empty (read only)", "jq empty " + quoted, false, {}},
   };
   for (Tool& tool : tools) {

@@ -16,9 +16,7 @@ constexpr uint64_t kTicksPerMs = 10000;
 
 // Like the C library's automatic base: "0x" hexadecimal, a leading 0 octal,
 // else decimal; 0 when there are no digits.
-uint64_t ParseProcessId(const std::wstring& text) {
-  return std::wcstoull(text.c_str(), nullptr, 0);
-}
+uint64_t ParseProcessId(const std::wstring& text) { return std::wcstoull(text.c_str(), nullptr, 0); }
 
 // One walk over the records of an attempt, newest first.
 class Walk {
@@ -62,13 +60,13 @@ class Walk {
 
 std::wstring CrashEventQuery(uint64_t now, uint64_t windowStart) {
   const uint64_t reach = (now > windowStart ? (now - windowStart) / kTicksPerMs : 0) + kQuerySlackMs;
-  return L"*[System[(EventID=1000 or EventID=1001) and TimeCreated[timediff(@SystemTime) <= " +
-         std::to_wstring(reach) + L"]]]";
+  return L"*[System[(EventID=1000 or EventID=1001) and TimeCreated[timediff(@SystemTime) <= " + std::to_wstring(reach) +
+         L"]]]";
 }
 
 CrashEvent FindCrashEventIn(const EventLogSource& source, const std::function<void()>& pause,
-                            const std::wstring& exeName, uint32_t pid, uint64_t windowStart,
-                            uint64_t windowEnd, int32_t waitSeconds) {
+                            const std::wstring& exeName, uint32_t pid, uint64_t windowStart, uint64_t windowEnd,
+                            int32_t waitSeconds) {
   const std::wstring exeUpper = ToUpperWide(exeName);
   CrashEvent fallback;
   for (int32_t attempt = 0;; ++attempt) {

@@ -60,7 +60,7 @@ using EventLogSource = std::function<EventLogWalk(const std::wstring& query, con
 
 // FindCrashEvent over any source of records; `pause` waits between attempts.
 CrashEvent FindCrashEventIn(const EventLogSource& source, const std::function<void()>& pause,
-                            const std::wstring& exeName, uint32_t pid, uint64_t windowStart,
-                            uint64_t windowEnd, int32_t waitSeconds);
+                            const std::wstring& exeName, uint32_t pid, uint64_t windowStart, uint64_t windowEnd,
+                            int32_t waitSeconds);
 
 }  // namespace dl

@@ -16,8 +16,7 @@ constexpr uint64_t kSecond = kFileTimeTicksPerSecond;
 // Rendered the way the system renders an "Application Error" record.
 std::wstring Event1000(const std::wstring& systemTime, const std::wstring& app, const std::wstring& pid,
                        const std::wstring& provider = L"Application Error") {
-  return L"<Event xmlns='http://schemas.microsoft.com/win/2004/08/events/event'><System><Provider Name='" +
-         provider +
+  return L"<Event xmlns='http://schemas.microsoft.com/win/2004/08/events/event'><System><Provider Name='" + provider +
          L"'/><EventID Qualifiers='0'>1000</EventID><Version>0</Version><Level>2</Level><Task>100</Task>"
          L"<TimeCreated SystemTime='" +
          systemTime +
@@ -28,8 +27,7 @@ std::wstring Event1000(const std::wstring& systemTime, const std::wstring& app, 
          L"<Data Name='ModuleName'>render.dll</Data><Data Name='ModuleVersion'>5.6.7.8</Data>"
          L"<Data Name='ModuleTimeStamp'>65a1b2c4</Data><Data Name='ExceptionCode'>c0000005</Data>"
          L"<Data Name='FaultingOffset'>0001a2b3</Data><Data Name='ProcessId'>" +
-         pid +
-         L"</Data><Data Name='ProcessCreationTime'>0x1db4d</Data><Data Name='AppPath'>C:\\Oyun\\" + app +
+         pid + L"</Data><Data Name='ProcessCreationTime'>0x1db4d</Data><Data Name='AppPath'>C:\\Oyun\\" + app +
          L"</Data><Data Name='ModulePath'>C:\\Oyun\\render.dll</Data>"
          L"<Data Name='IntegratorReportId'>abc-def</Data><Data Name='PackageFullName'></Data>"
          L"<Data Name='PackageRelativeAppId'/></EventData></Event>";
@@ -41,10 +39,10 @@ std::wstring Event1001(const std::wstring& systemTime, const std::wstring& app, 
       L"<Event><System><Provider Name=\"Windows Error Reporting\"/><EventID Qualifiers=\"0\">1001</EventID>"
       L"<TimeCreated SystemTime=\"" +
       systemTime + L"\"/></System><EventData>";
-  const std::wstring items[] = {L"1234",      L"4",        eventName,  L"Not available", L"0",
-                                app,          L"1.2.3.4",  L"65a1b2c3", L"render.dll",   L"5.6.7.8",
-                                L"65a1b2c4", L"c0000005", L"0001a2b3", L"",             L"",
-                                L"files",     L"where",    L"0",        L"id-0",         L"report-1001"};
+  const std::wstring items[] = {L"1234",     L"4",          eventName,     L"Not available", L"0",        app,
+                                L"1.2.3.4",  L"65a1b2c3",   L"render.dll", L"5.6.7.8",       L"65a1b2c4", L"c0000005",
+                                L"0001a2b3", L"",           L"",           L"files",         L"where",    L"0",
+                                L"id-0",     L"report-1001"};
   for (const std::wstring& item : items) xml += L"<Data>" + item + L"</Data>";
   return xml + L"</EventData></Event>";
 }
@@ -110,9 +108,10 @@ TEST(EventXmlTest, OddRecords) {
   CrashEvent event;
   // Unnamed items of an event 1000 are read by position; too few leave the
   // rest empty.
-  ASSERT_TRUE(ParseEventXml(L"<Event><System><EventID>1000</EventID></System><EventData><Data>x.exe</Data>"
-                            L"<Data>1.0</Data><Data>t</Data><Data>m.dll</Data></EventData></Event>",
-                            event));
+  ASSERT_TRUE(
+      ParseEventXml(L"<Event><System><EventID>1000</EventID></System><EventData><Data>x.exe</Data>"
+                    L"<Data>1.0</Data><Data>t</Data><Data>m.dll</Data></EventData></Event>",
+                    event));
   EXPECT_EQ(event.appName, L"x.exe");
   EXPECT_EQ(event.moduleName, L"m.dll");
   EXPECT_EQ(event.moduleVersion, L"");
@@ -120,10 +119,11 @@ TEST(EventXmlTest, OddRecords) {
   EXPECT_EQ(event.created, 0u);
 
   // Entities: "&amp;" is replaced last, so an escaped entity stays an entity.
-  ASSERT_TRUE(ParseEventXml(L"<Event><System><Provider Name=x/><EventID>1000</EventID></System><EventData>"
-                            L"<Data Name='AppName'>a&lt;b&gt;&quot;&apos;&amp;.exe</Data>"
-                            L"<Data Name='ModuleName'>&amp;lt;</Data></EventData></Event>",
-                            event));
+  ASSERT_TRUE(
+      ParseEventXml(L"<Event><System><Provider Name=x/><EventID>1000</EventID></System><EventData>"
+                    L"<Data Name='AppName'>a&lt;b&gt;&quot;&apos;&amp;.exe</Data>"
+                    L"<Data Name='ModuleName'>&amp;lt;</Data></EventData></Event>",
+                    event));
   EXPECT_EQ(event.appName, L"a<b>\"'&.exe");
   EXPECT_EQ(event.moduleName, L"&lt;");
   EXPECT_EQ(event.provider, L"");  // no quote after "Name="
@@ -222,7 +222,8 @@ TEST(FindCrashEventTest, SettlesForAnErrorReportAfterTheWait) {
 
 TEST(FindCrashEventTest, WaitsForALateRecord) {
   FakeLog log;
-  log.attempts = {{}, {Event1001(L"2026-12-13T10:20:00Z", L"Duskmere.exe", L"BEX")},
+  log.attempts = {{},
+                  {Event1001(L"2026-12-13T10:20:00Z", L"Duskmere.exe", L"BEX")},
                   {Event1000(L"2026-12-13T10:20:01Z", L"Duskmere.exe", L"7"),
                    Event1001(L"2026-12-13T10:20:00Z", L"Duskmere.exe", L"BEX")}};
   const CrashEvent event = log.Find(L"Duskmere.exe", 7, kStart, kEnd, 10);

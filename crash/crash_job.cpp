@@ -62,23 +62,21 @@ std::wstring In(const std::wstring& folder, const std::wstring& name) { return f
 // The caller's line about the launcher's own report, by what became of it.
 std::wstring CrashMessage(const ReportDelivery& delivery) {
   switch (delivery.fate) {
-    case ReportFate::Sent:
-      return L"Oyun çöktü: hata raporu yazıldı ve gönderildi.";
+    case ReportFate::Sent: return L"Oyun çöktü: hata raporu yazıldı ve gönderildi.";
     case ReportFate::Refused:
       return FormatText(L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP %lu).",
                         static_cast<unsigned long>(delivery.status));
     case ReportFate::Queued:
       return L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek).";
-    case ReportFate::Lost:
-      break;
+    case ReportFate::Lost: break;
   }
   return L"Oyun çöktü: hata raporu yazıldı; gönderilemedi ve kuyruğa da yazılamadı.";
 }
 
 std::wstring ReportFileName() {
   const CalendarTime now = LocalNow();
-  return FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u.txt", now.year, now.month, now.day, now.hour,
-                    now.minute, now.second);
+  return FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u.txt", now.year, now.month, now.day, now.hour, now.minute,
+                    now.second);
 }
 
 // What the game left in its Hata folder about its last run, read once per job.
@@ -144,8 +142,7 @@ CrashEvent FindRunEvent(const std::wstring& exeName, const GameExit* gameExit, u
     windowStart = filesTime > kEventAroundFiles ? filesTime - kEventAroundFiles : 0;
     windowEnd = filesTime + kEventAroundFiles;
   }
-  return FindCrashEvent(exeName, gameExit ? gameExit->pid : 0, windowStart, windowEnd,
-                        gameExit ? eventWaitSeconds : 0);
+  return FindCrashEvent(exeName, gameExit ? gameExit->pid : 0, windowStart, windowEnd, gameExit ? eventWaitSeconds : 0);
 }
 
 LauncherReportInput ReportInput(const CrashJobOptions& options, const GameExit* gameExit, const RunEvidence& run,
@@ -222,9 +219,7 @@ void ForwardGameReports(const std::wstring& hataFolder, const RunEvidence& run, 
 
 }  // namespace
 
-std::wstring CrashJobLockName(const std::wstring& root) {
-  return RootLockName(L"Local\\DmLauncherHata_", root);
-}
+std::wstring CrashJobLockName(const std::wstring& root) { return RootLockName(L"Local\\DmLauncherHata_", root); }
 
 CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameExit) {
   CrashJobResult result;

@@ -29,8 +29,14 @@ TEST(CrashJobOptionsTest, EventWaitFromTheEnvironment) {
     const wchar_t* value;  // null: unset
     int32_t seconds;
   } rows[] = {
-      {L"30", 30},  {L"abc", 0},  {nullptr, 10},           {L"0000000000000030", 10},  // 16 characters
-      {L"", 10},    {L"  -5x", -5}, {L"000000000000030", 30}, {L"+7", 7},
+      {L"30", 30},
+      {L"abc", 0},
+      {nullptr, 10},
+      {L"0000000000000030", 10},  // 16 characters
+      {L"", 10},
+      {L"  -5x", -5},
+      {L"000000000000030", 30},
+      {L"+7", 7},
   };
   for (const auto& row : rows) {
     const std::wstring value = row.value ? row.value : L"";
@@ -136,7 +142,8 @@ TEST_F(CrashJobTest, RunFileOlderThanTheRunWritesNoReport) {
   const GameExit exit = Watched(11);
   const CrashJobResult result = RunCrashJob(options_, &exit);
   EXPECT_EQ(result.crashCount, 0);
-  EXPECT_EQ(LogLines(), std::vector<std::string>{"Oyun kapandı (PID 4242, kod 0); bu oturumun günlüğü yok — rapor üretilmedi."});
+  EXPECT_EQ(LogLines(),
+            std::vector<std::string>{"Oyun kapandı (PID 4242, kod 0); bu oturumun günlüğü yok — rapor üretilmedi."});
   // Inside the ten seconds of margin the file still belongs to the run.
   const GameExit close = Watched(9);
   EXPECT_EQ(RunCrashJob(options_, &close).crashCount, 1);
@@ -180,7 +187,9 @@ TEST_F(CrashJobTest, CrashOfAWatchedRunIsReportedAndSent) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "\xC3\x87\xC3\xB6kme raporu yaz\xC4\xB1ld\xC4\xB1: " + ToUtf8(name) + " (olay kayd\xC4\xB1 yok)");
   EXPECT_EQ(lines[1], "G\xC3\xB6nderildi: " + ToUtf8(name));
-  EXPECT_EQ(lines[2], "\xC3\x96zet: \xC3\xA7\xC3\xB6kme 1, g\xC3\xB6nderilen 1, kuyruktan 0, kuyru\xC4\x9F" "a 0");
+  EXPECT_EQ(lines[2],
+            "\xC3\x96zet: \xC3\xA7\xC3\xB6kme 1, g\xC3\xB6nderilen 1, kuyruktan 0, kuyru\xC4\x9F"
+            "a 0");
 }
 
 // What the caller is told about the launcher's report follows what became of
@@ -197,8 +206,8 @@ TEST_F(CrashJobTest, MessageSaysWhatBecameOfTheReport) {
       {"accepted", "", false, L"Oyun çöktü: hata raporu yazıldı ve gönderildi.", true, 2},
       {"too large", "status=413", false, L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP 413).",
        true, 2},
-      {"bad request", "status=400", false,
-       L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP 400).", true, 2},
+      {"bad request", "status=400", false, L"Oyun çöktü: hata raporu yazıldı; sunucu raporu kabul etmedi (HTTP 400).",
+       true, 2},
       {"server error", "status=500", false,
        L"Oyun çöktü: hata raporu yazıldı (sunucuya ulaşılamadı; sonraki açılışta gönderilecek).", true, 3},
       {"server error, queue not writable", "status=500", true,
@@ -296,8 +305,9 @@ TEST_F(CrashJobTest, GameReportsAreForwardedOnce) {
   ASSERT_EQ(FaultServerRequestCount(path), 2);
   std::string head, body, type;
   ASSERT_TRUE(FaultServerRequest(path, 1, head, body));
-  EXPECT_EQ(body, "Tur: cokme\r\nHesap: Ali\r\nBolge: -\r\nHata: Access violation at 0x1234\r\n"
-                  "Dosya: cokme_20261213.txt\r\nSurum: 1.2\r\n\r\n\n  Access violation at 0x1234  \nstack\n");
+  EXPECT_EQ(body,
+            "Tur: cokme\r\nHesap: Ali\r\nBolge: -\r\nHata: Access violation at 0x1234\r\n"
+            "Dosya: cokme_20261213.txt\r\nSurum: 1.2\r\n\r\n\n  Access violation at 0x1234  \nstack\n");
   ASSERT_TRUE(FaultServerRequest(path, 2, head, body));
   ASSERT_TRUE(FindHeader(head, "X-DM-Rapor-Tur", type));
   EXPECT_EQ(type, "donma");

@@ -72,8 +72,8 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
   out.Add("Asama: " + OrDash(in.trace.stage));
   std::wstring game = L"Oyun: " + in.exeName;
   if (in.watched) {
-    game += FormatText(L" (PID %lu, çıkış kodu %s)", static_cast<unsigned long>(in.pid),
-                       ExitCodeText(in.exitCode).c_str());
+    game +=
+        FormatText(L" (PID %lu, çıkış kodu %s)", static_cast<unsigned long>(in.pid), ExitCodeText(in.exitCode).c_str());
   }
   out.Add(game);
   out.Add(std::string());
@@ -140,14 +140,15 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
   out.Add(std::string());
 
   out.Add(std::string("---"));
-  out.Add(L"Bu raporu launcher " DL_VERSION_WTEXT L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.");
+  out.Add(
+      L"Bu raporu "
+      L"launcher " DL_VERSION_WTEXT L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.");
   out.Add(L"\"Nerede\" için: python araclar\\hata\\hata_oku.py <bu dosya>  (çöken modül + ofset -> işlev / satır)");
   return out.Take();
 }
 
-std::string BuildGameReportText(const std::wstring& fileName, const std::string& content,
-                                const std::string& account, const std::string& region,
-                                const std::string& version) {
+std::string BuildGameReportText(const std::wstring& fileName, const std::string& content, const std::string& account,
+                                const std::string& region, const std::string& version) {
   std::string summary;
   for (const std::string_view line : TextLines(content)) {
     summary = Trim(line);
@@ -155,9 +156,9 @@ std::string BuildGameReportText(const std::wstring& fileName, const std::string&
   }
   summary = summary.empty() ? ToUtf8(fileName) : CutUtf8(summary, kMaxSummaryBytes);
   const std::string name = ToUtf8(fileName);
-  return "Tur: " + ReportType(fileName) + "\r\n" + "Hesap: " + OrDash(account) + "\r\n" + "Bolge: " +
-         OrDash(region) + "\r\n" + "Hata: " + summary + "\r\n" + "Dosya: " + name + "\r\n" + "Surum: " +
-         OrDash(version) + "\r\n\r\n" + content;
+  return "Tur: " + ReportType(fileName) + "\r\n" + "Hesap: " + OrDash(account) + "\r\n" + "Bolge: " + OrDash(region) +
+         "\r\n" + "Hata: " + summary + "\r\n" + "Dosya: " + name + "\r\n" + "Surum: " + OrDash(version) + "\r\n\r\n" +
+         content;
 }
 
 }  // namespace dl

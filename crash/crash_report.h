@@ -22,9 +22,9 @@ struct LauncherReportInput {
   uint32_t pid = 0;
   uint64_t startTime = 0;  // FILETIME
   uint32_t exitCode = 0;
-  std::wstring exeName;    // the name the event search used
-  std::wstring timeText;   // when the run ended, as LocalTimeText
-  CrashEvent event;        // found false when the log had none
+  std::wstring exeName;   // the name the event search used
+  std::wstring timeText;  // when the run ended, as LocalTimeText
+  CrashEvent event;       // found false when the log had none
   // From "oturum.txt" (UTF-8, may be empty).
   std::string account;
   std::string character;
@@ -43,8 +43,7 @@ std::string BuildLauncherReport(const LauncherReportInput& input);
 // "Tur", "Hesap", "Bolge", "Hata" (the first non-blank line of the content,
 // at most 150 bytes), "Dosya" and "Surum" lines, an empty line, then the
 // content unchanged.
-std::string BuildGameReportText(const std::wstring& fileName, const std::string& content,
-                                const std::string& account, const std::string& region,
-                                const std::string& version);
+std::string BuildGameReportText(const std::wstring& fileName, const std::string& content, const std::string& account,
+                                const std::string& region, const std::string& version);
 
 }  // namespace dl

@@ -49,9 +49,8 @@ TEST(ReportVocabularyTest, ExceptionNamesAndCodes) {
     std::wstring text;
     uint32_t code;
   } rows[] = {
-      {L"c0000005", 0xC0000005}, {L"0xC0000409", 0xC0000409}, {L"  e06d7363", 0xE06D7363},
-      {L"", 0},                  {L"xyz", 0},                 {L"1ffffffff", 0xFFFFFFFF},
-      {L"c0000005 extra", 0xC0000005},
+      {L"c0000005", 0xC0000005},  {L"0xC0000409", 0xC0000409},     {L"  e06d7363", 0xE06D7363}, {L"", 0}, {L"xyz", 0},
+      {L"1ffffffff", 0xFFFFFFFF}, {L"c0000005 extra", 0xC0000005},
   };
   for (const auto& row : rows) EXPECT_EQ(ParseExceptionCode(row.text), row.code) << U8(row.text);
 }
@@ -110,7 +109,9 @@ LauncherReportInput CrashedRun() {
   in.event.faultingOffset = L"0001a2b3";
   in.event.processId = L"0x1092";
   in.event.reportId = L"abc-def";
-  in.account = "Ay\xC5\x9F" "e";
+  in.account =
+      "Ay\xC5\x9F"
+      "e";
   in.character = "Kara";
   in.version = "1.2";
   in.trace.stage = "oyun";
@@ -130,7 +131,8 @@ TEST(LauncherReportTest, CrashWithEvent) {
   const LauncherReportInput in = CrashedRun();
   const std::string expected =
       "Tur: cokme\r\n"
-      "Hesap: Ay\xC5\x9F" "e\r\n"
+      "Hesap: Ay\xC5\x9F"
+      "e\r\n"
       "Karakter: Kara\r\n"
       "Bolge: Kuzey\r\n"
       "Konum: 10,20\r\n"
@@ -144,10 +146,8 @@ TEST(LauncherReportTest, CrashWithEvent) {
       U8(L"BEKLENMEDİK KAPANMA — düzgün çıkış (temiz_cikis) kaydı yok.\r\n") +
       U8(L"Ne zaman  : 2026-12-13 10:15:00  (oyun " + LocalTimeText(in.startTime) + L"'da açılmıştı)\r\n") +
       U8(L"Hata türü : Erişim ihlali (geçersiz bellek okuma / yazma) (0xC0000005)\r\n") +
-      U8(L"Çöken yer : render.dll + 0x0001a2b3   []\r\n") +
-      U8(L"Modül sürüm: 5.6.7.8   ·   oyun sürümü: 1.2.3.4\r\n") +
-      U8(L"Aşama     : oyun\r\n") +
-      U8(L"Bölge     : Kuzey  ·  konum 10,20\r\n") +
+      U8(L"Çöken yer : render.dll + 0x0001a2b3   []\r\n") + U8(L"Modül sürüm: 5.6.7.8   ·   oyun sürümü: 1.2.3.4\r\n") +
+      U8(L"Aşama     : oyun\r\n") + U8(L"Bölge     : Kuzey  ·  konum 10,20\r\n") +
       "\r\n"
       "==================== SON EYLEMLER ====================\r\n"
       "- 10:00:01  UI: Tamam\r\n"
@@ -162,8 +162,7 @@ TEST(LauncherReportTest, CrashWithEvent) {
       "\r\n"
       "==================== WINDOWS OLAY KAYDI ====================\r\n"
       "Kaynak    : Application Error (olay 1000)\r\n" +
-      U8(L"Zaman     : " + LocalTimeText(in.event.created) + L"\r\n") +
-      "Uygulama  : Duskmere.exe 1.2.3.4\r\n" +
+      U8(L"Zaman     : " + LocalTimeText(in.event.created) + L"\r\n") + "Uygulama  : Duskmere.exe 1.2.3.4\r\n" +
       U8(L"Modül     : render.dll 5.6.7.8\r\n") +
       "Hata kodu : c0000005\r\n"
       "Ofset     : 0001a2b3\r\n" +
@@ -171,8 +170,9 @@ TEST(LauncherReportTest, CrashWithEvent) {
       "Rapor no  : abc-def\r\n"
       "\r\n"
       "---\r\n" +
-      U8(L"Bu raporu launcher " DL_VERSION_WTEXT
-         L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.\r\n") +
+      U8(L"Bu raporu "
+         L"launcher"
+         L" " DL_VERSION_WTEXT L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.\r\n") +
       U8(L"\"Nerede\" için: python araclar\\hata\\hata_oku.py <bu dosya>  (çöken modül + ofset -> işlev / satır)\r\n");
   ExpectSameLines(BuildLauncherReport(in), expected);
 }
@@ -248,8 +248,9 @@ TEST(GameReportTest, HeaderBeforeTheContent) {
   for (int i = 0; i < 100; ++i) turkish += "\xC5\x9F";  // ş: 2 bytes each
   EXPECT_NE(BuildGameReportText(L"hata_1.txt", longLine, "", "", "").find("Hata: " + longLine.substr(0, 150) + "\r\n"),
             std::string::npos);
-  EXPECT_NE(BuildGameReportText(L"hata_1.txt", "a" + turkish, "", "", "").find("Hata: a" + turkish.substr(0, 148) + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      BuildGameReportText(L"hata_1.txt", "a" + turkish, "", "", "").find("Hata: a" + turkish.substr(0, 148) + "\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ uint64_t ParseSystemTime(std::wstring_view text) {
     }
   }
   const int64_t year = parts[0], month = parts[1], day = parts[2];
-  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 ||
-      parts[4] > 59 || parts[5] > 60) {
+  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > 31 || parts[3] > 23 || parts[4] > 59 ||
+      parts[5] > 60) {
     return 0;
   }
   uint64_t ticks = 0;
@@ -90,8 +90,8 @@ uint64_t ParseSystemTime(std::wstring_view text) {
     }
   }
   const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + parts[3] * 3600 + parts[4] * 60 + parts[5];
-  const int64_t fileTime = seconds * static_cast<int64_t>(kFileTimeTicksPerSecond) +
-                           static_cast<int64_t>(kUnixEpochAsFileTime);
+  const int64_t fileTime =
+      seconds * static_cast<int64_t>(kFileTimeTicksPerSecond) + static_cast<int64_t>(kUnixEpochAsFileTime);
   return fileTime > 0 ? static_cast<uint64_t>(fileTime) + ticks : 0;
 }
 

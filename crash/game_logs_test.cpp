@@ -18,13 +18,13 @@ TEST(TurkishFoldTest, FoldsCapitalsAndTurkishLetters) {
     std::string in;
     std::string out;
   } rows[] = {
-      {"Hesap Ad\xC4\xB1", "hesap adi"},                        // Hesap Adı
+      {"Hesap Ad\xC4\xB1", "hesap adi"},  // Hesap Adı
       {"KULLANICI ADI", "kullanici adi"},
       {"\xC4\xB0\xC5\x9E\xC3\x87\xC3\x96\xC3\x9C\xC4\x9E", "iscoug"},  // İŞÇÖÜĞ
       {"\xC4\xB1\xC5\x9F\xC3\xA7\xC3\xB6\xC3\xBC\xC4\x9F", "iscoug"},  // ışçöüğ
-      {"Temiz \xC3\x87\xC4\xB1k\xC4\xB1\xC5\x9F", "temiz cikis"},    // Temiz Çıkış
+      {"Temiz \xC3\x87\xC4\xB1k\xC4\xB1\xC5\x9F", "temiz cikis"},      // Temiz Çıkış
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                      // other letters stay
-      {"\xC4", "\xC4"},                                                 // cut sequence stays
+      {"\xC4", "\xC4"},                                                // cut sequence stays
       {"", ""},
   };
   for (const auto& row : rows) EXPECT_EQ(TurkishFold(row.in), row.out) << row.in;
@@ -77,7 +77,8 @@ TEST(ReadTextTailTest, KeepsTheLastTwoMegabytesWithoutByteOrderMark) {
 
 TEST(SessionFileTest, ParsesKeysAndValues) {
   const std::string text =
-      "  Hesap Ad\xC4\xB1 = Ay\xC5\x9F" "e  \r\n"  // Hesap Adı = Ayşe
+      "  Hesap Ad\xC4\xB1 = Ay\xC5\x9F"
+      "e  \r\n"  // Hesap Adı = Ayşe
       "hesap: ilk\n"
       "HESAP: ikinci\n"
       "karakter adi:\n"
@@ -89,7 +90,9 @@ TEST(SessionFileTest, ParsesKeysAndValues) {
       "temiz_cikis 2026-12-13\n"
       "0123456789012345678901234567890123456789x: too long\n";
   const SessionValues values = ParseSessionFile(text);
-  EXPECT_EQ(values.at("hesap adi"), "Ay\xC5\x9F" "e");
+  EXPECT_EQ(values.at("hesap adi"),
+            "Ay\xC5\x9F"
+            "e");
   EXPECT_EQ(values.at("hesap"), "ilk");  // the first of two lines wins
   EXPECT_EQ(values.at("surum"), "1.2:3");
   EXPECT_EQ(values.at("temiz_cikis"), "2026-12-13");
@@ -121,7 +124,8 @@ TEST(SessionFileTest, CleanExitMark) {
 
 TEST(TraceSummaryTest, KeepsTheLastStateAndActions) {
   const std::string text =
-      "10:00:00 | A\xC5\x9F" "ama | giris\n"  // Aşama
+      "10:00:00 | A\xC5\x9F"
+      "ama | giris\n"  // Aşama
       "10:00:01 | Harita | Kuzey\n"
       "10:00:02 | Konum | 10,20\n"
       "10:00:03 | UI | Tamam | onay\n"  // further bars belong to the value

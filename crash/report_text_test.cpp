@@ -37,7 +37,9 @@ std::wstring Forward(std::wstring path) {
 TEST(MaskPathsTest, MasksRootAndProfileEveryWay) {
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
-  const std::wstring profile = FullPath(temp.Join("Kullan\xC4\xB1" "c\xC4\xB1"));  // Kullanıcı
+  const std::wstring profile =
+      FullPath(temp.Join("Kullan\xC4\xB1"
+                         "c\xC4\xB1"));  // Kullanıcı
   const std::wstring root = profile + kNativeSeparator + L"Oyunlar" + kNativeSeparator + L"DM";
   ProfileOverride override(&profile);
 
@@ -68,11 +70,15 @@ TEST(CutReportTextTest, CutsOnACharacterBoundary) {
   EXPECT_EQ(CutReportText(ascii), ascii.substr(0, kMaxReportBytes));
   // "ş" (2 bytes) starting one byte before the limit does not fit.
   std::string text(kMaxReportBytes - 1, 'a');
-  text += "\xC5\x9F" "bbb";
+  text +=
+      "\xC5\x9F"
+      "bbb";
   EXPECT_EQ(CutReportText(text), std::string(kMaxReportBytes - 1, 'a'));
   // A character that ends exactly at the limit stays.
   std::string exact(kMaxReportBytes - 2, 'a');
-  exact += "\xC5\x9F" "bbb";
+  exact +=
+      "\xC5\x9F"
+      "bbb";
   EXPECT_EQ(CutReportText(exact), exact.substr(0, kMaxReportBytes));
 
   const struct {
@@ -80,7 +86,7 @@ TEST(CutReportTextTest, CutsOnACharacterBoundary) {
     size_t limit;
     std::string out;
   } rows[] = {
-      {"a\xF0\x9F\x98\x80", 4, "a"},             // a 4-byte character that does not fit
+      {"a\xF0\x9F\x98\x80", 4, "a"},  // a 4-byte character that does not fit
       {"a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
       {"aaa\x80\x80\x80\x80\x80", 6, "aaa\x80\x80\x80"},  // no lead byte near: cut where asked
       {"abc", 0, ""},
@@ -94,13 +100,18 @@ TEST(ReportFilesTest, PatternsAndPruning) {
     std::wstring pattern;
     bool matches;
   } rows[] = {
-      {L"launcher_cokme_1.txt", L"launcher_cokme_*.txt", true}, {L"LAUNCHER_COKME_1.TXT", L"launcher_cokme_*.txt", true},
-      {L"launcher_cokme_.txt", L"launcher_cokme_*.txt", true},  {L"launcher_cokme.txt", L"launcher_cokme_*.txt", false},
-      {L"cokme_1.txt.bak", L"cokme_*.txt", false},             {L"a.txt", L"*.txt", true},
-      {L"a.txt", L"a.txt", true},                               {L"b.txt", L"a.txt", false},
+      {L"launcher_cokme_1.txt", L"launcher_cokme_*.txt", true},
+      {L"LAUNCHER_COKME_1.TXT", L"launcher_cokme_*.txt", true},
+      {L"launcher_cokme_.txt", L"launcher_cokme_*.txt", true},
+      {L"launcher_cokme.txt", L"launcher_cokme_*.txt", false},
+      {L"cokme_1.txt.bak", L"cokme_*.txt", false},
+      {L"a.txt", L"*.txt", true},
+      {L"a.txt", L"a.txt", true},
+      {L"b.txt", L"a.txt", false},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(MatchesReportPattern(row.name, row.pattern), row.matches) << ToUtf8(row.name) << " " << ToUtf8(row.pattern);
+    EXPECT_EQ(MatchesReportPattern(row.name, row.pattern), row.matches)
+        << ToUtf8(row.name) << " " << ToUtf8(row.pattern);
   }
 
   TempFolder temp;

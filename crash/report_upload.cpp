@@ -19,9 +19,7 @@ void Log(UploadContext& context, const std::wstring& text) {
 
 }  // namespace
 
-std::string ReportId(const std::string& body) {
-  return Sha256Hex(body.data(), body.size()).substr(0, kReportIdLength);
-}
+std::string ReportId(const std::string& body) { return Sha256Hex(body.data(), body.size()).substr(0, kReportIdLength); }
 
 UploadOutcome UploadReport(HttpClient& client, const std::string& reportUrl, const std::string& reportType,
                            const std::string& body, bool& unreachable, std::wstring& error, uint32_t* status) {
@@ -82,8 +80,8 @@ void ProcessQueue(UploadContext& context) {
     if (!ReadTextTail(path, body)) continue;
     bool unreachable = false;
     std::wstring error;
-    const UploadOutcome outcome = UploadReport(*context.client, context.reportUrl, ReportType(name), body,
-                                               unreachable, error);
+    const UploadOutcome outcome =
+        UploadReport(*context.client, context.reportUrl, ReportType(name), body, unreachable, error);
     if (outcome == UploadOutcome::Failed) {
       if (unreachable) context.noServer = true;
       Log(context, L"Kuyruk gönderilemedi (sonra): " + name + L" — " + error);

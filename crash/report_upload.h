@@ -31,8 +31,7 @@ enum class UploadOutcome {
 // at all; `error` is the client's Turkish message (empty when sent); `status`
 // (may be null) gets the HTTP status, 0 without an answer.
 UploadOutcome UploadReport(HttpClient& client, const std::string& reportUrl, const std::string& reportType,
-                           const std::string& body, bool& unreachable, std::wstring& error,
-                           uint32_t* status = nullptr);
+                           const std::string& body, bool& unreachable, std::wstring& error, uint32_t* status = nullptr);
 
 // The report id header value of a body.
 std::string ReportId(const std::string& body);

@@ -117,9 +117,9 @@ TEST_F(ReportUploadTest, OutcomeOfEachAnswer) {
     bool unreachable = true;
     std::wstring error;
     uint32_t status = 1;
-    EXPECT_EQ(UploadReport(client_, FaultServerUrl(FaultPath(row.items, "hata")), "hata", "x", unreachable, error,
-                           &status),
-              row.outcome)
+    EXPECT_EQ(
+        UploadReport(client_, FaultServerUrl(FaultPath(row.items, "hata")), "hata", "x", unreachable, error, &status),
+        row.outcome)
         << row.items;
     EXPECT_EQ(status, row.status) << row.items;
     EXPECT_FALSE(unreachable) << row.items;
@@ -139,8 +139,8 @@ TEST_F(ReportUploadTest, OutcomeOfEachAnswer) {
 TEST_F(ReportUploadTest, DeliveryTellsWhatBecameOfTheReport) {
   const struct {
     const char* name;
-    std::string url;    // empty: no server configured
-    bool blockQueue;    // a file where the queue folder belongs
+    std::string url;  // empty: no server configured
+    bool blockQueue;  // a file where the queue folder belongs
     ReportFate fate;
     uint32_t status;
     int queued;
@@ -151,8 +151,8 @@ TEST_F(ReportUploadTest, DeliveryTellsWhatBecameOfTheReport) {
       {"server error", FaultServerUrl(FaultPath("status=500", "hata")), false, ReportFate::Queued, 500, 1},
       {"no server", kClosedPort, false, ReportFate::Queued, 0, 1},
       {"no url", "", false, ReportFate::Queued, 0, 1},
-      {"server error, queue not writable", FaultServerUrl(FaultPath("status=500", "hata")), true, ReportFate::Lost,
-       500, 0},
+      {"server error, queue not writable", FaultServerUrl(FaultPath("status=500", "hata")), true, ReportFate::Lost, 500,
+       0},
       {"no url, queue not writable", "", true, ReportFate::Lost, 0, 0},
   };
   for (const auto& row : rows) {

@@ -16,8 +16,8 @@ namespace dl {
 using SessionValues = std::map<std::string, std::string>;
 
 // Keys the report looks up, in order of preference (already folded).
-inline const std::vector<std::string_view> kAccountKeys = {"hesap", "hesap adi", "kullanici",
-                                                                          "kullanici adi", "account"};
+inline const std::vector<std::string_view> kAccountKeys = {"hesap", "hesap adi", "kullanici", "kullanici adi",
+                                                           "account"};
 inline const std::vector<std::string_view> kCharacterKeys = {"karakter", "karakter adi", "char"};
 inline const std::vector<std::string_view> kVersionKeys = {"surum", "versiyon", "version", "dal"};
 

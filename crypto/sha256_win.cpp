@@ -13,8 +13,7 @@ namespace {
 BCRYPT_ALG_HANDLE Provider() {
   static const BCRYPT_ALG_HANDLE provider = [] {
     BCRYPT_ALG_HANDLE handle = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
-      handle = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) handle = nullptr;
     return handle;
   }();
   return provider;
@@ -41,8 +40,6 @@ bool Sha256::Feed(const uint8_t* bytes, uint32_t length) {
   return BCRYPT_SUCCESS(BCryptHashData(handle_, const_cast<PUCHAR>(bytes), length, 0));
 }
 
-bool Sha256::FinishDigest(uint8_t* digest) {
-  return BCRYPT_SUCCESS(BCryptFinishHash(handle_, digest, 32, 0));
-}
+bool Sha256::FinishDigest(uint8_t* digest) { return BCRYPT_SUCCESS(BCryptFinishHash(handle_, digest, 32, 0)); }
 
 }  // namespace dl

@@ -23,9 +23,8 @@ TEST(BlockIndexTest, BlockSizeGrowsWithTheSquareRootWithinBounds) {
   const struct {
     uint64_t fileSize;
     uint32_t blockSize;
-  } rows[] = {{0, kMinBlockSize},           {100, kMinBlockSize},         {8u << 20, 2048},
-              {64u << 20, 8192},            {1536ull << 20, 32768},       {1ull << 40, kMaxBlockSize},
-              {~0ull, kMaxBlockSize}};
+  } rows[] = {{0, kMinBlockSize},     {100, kMinBlockSize},        {8u << 20, 2048},      {64u << 20, 8192},
+              {1536ull << 20, 32768}, {1ull << 40, kMaxBlockSize}, {~0ull, kMaxBlockSize}};
   for (const auto& row : rows) EXPECT_EQ(ChooseBlockSize(row.fileSize), row.blockSize) << row.fileSize;
 }
 
@@ -56,7 +55,9 @@ TEST(BlockIndexTest, AFileIndexesAsItsBytesAndSurvivesStorage) {
 
 TEST(BlockIndexTest, StoredFormsThatDescribeNoSuchFileAreRefused) {
   const std::string good = SerializeBlockIndex(IndexBytes(Pattern(10000, 1), 4096));  // three blocks
-  const auto with = [&](size_t at, std::string_view bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
+  const auto with = [&](size_t at, std::string_view bytes) {
+    return std::string(good).replace(at, bytes.size(), bytes);
+  };
   const struct {
     const char* name;
     std::string stored;

@@ -64,7 +64,9 @@ bool ReadContentRange(std::string_view value, ByteRange& range, uint64_t& total)
 }
 
 RangeResponseReader::RangeResponseReader(std::vector<ByteRange> requested, uint64_t fileSize, Write write)
-    : requested_(std::move(requested)), covered_(requested_.size(), false), fileSize_(fileSize),
+    : requested_(std::move(requested)),
+      covered_(requested_.size(), false),
+      fileSize_(fileSize),
       write_(std::move(write)) {}
 
 bool RangeResponseReader::Start(uint32_t status, std::string_view contentType, std::string_view contentRange,

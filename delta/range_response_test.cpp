@@ -24,8 +24,7 @@ std::string Part(uint64_t first, uint64_t last, uint64_t total = 46) {
 
 // Runs the response through a reader, fed in pieces of `piece` bytes, into a
 // copy of the file whose bytes start out as '_'. Empty error on success.
-std::string Read(const std::vector<ByteRange>& requested, const Response& response, size_t piece,
-                 std::string& built) {
+std::string Read(const std::vector<ByteRange>& requested, const Response& response, size_t piece, std::string& built) {
   built.assign(kFile.size(), '_');
   RangeResponseReader reader(requested, kFile.size(), [&](uint64_t offset, const uint8_t* data, size_t size) {
     if (offset + size > built.size()) return false;
@@ -50,17 +49,25 @@ TEST(RangeResponseTest, AnswersThatDeliverEveryRequestedByte) {
     Response response;
     std::string built;
   } rows[] = {
-      {"one range", {{10, 6}}, {206, "application/octet-stream", "bytes 10-15/46", kFile.substr(10, 6)},
+      {"one range",
+       {{10, 6}},
+       {206, "application/octet-stream", "bytes 10-15/46", kFile.substr(10, 6)},
        "__________abcdef______________________________"},
-      {"two parts", {{0, 3}, {40, 6}}, {206, multipart, "", "preamble\r\n" + Part(0, 2) + Part(40, 45) + "--SINIR--\r\n"},
+      {"two parts",
+       {{0, 3}, {40, 6}},
+       {206, multipart, "", "preamble\r\n" + Part(0, 2) + Part(40, 45) + "--SINIR--\r\n"},
        "012_____________________________________EFGHIJ"},
       {"parts in another order, quoted boundary, an epilogue",
        {{0, 3}, {40, 6}},
        {206, "Multipart/ByteRanges; charset=x; boundary=\"SINIR\"", "", Part(40, 45) + Part(0, 2) + "--SINIR--\r\nson"},
        "012_____________________________________EFGHIJ"},
-      {"neighbouring ranges joined by the server", {{0, 3}, {3, 2}}, {206, multipart, "", Part(0, 4) + "--SINIR--\r\n"},
+      {"neighbouring ranges joined by the server",
+       {{0, 3}, {3, 2}},
+       {206, multipart, "", Part(0, 4) + "--SINIR--\r\n"},
        "01234_________________________________________"},
-      {"several ranges answered as one part", {{0, 3}, {5, 2}}, {206, "", "bytes 0-6/46", kFile.substr(0, 7)},
+      {"several ranges answered as one part",
+       {{0, 3}, {5, 2}},
+       {206, "", "bytes 0-6/46", kFile.substr(0, 7)},
        "0123456_______________________________________"},
   };
   for (const auto& row : rows) {
@@ -83,22 +90,36 @@ TEST(RangeResponseTest, AnswersThatDoNotAreRefusedWithTheirReason) {
       {"range ignored", {{0, 3}}, {200, "", "", kFile}, "sunucu aralık isteğini yok saydı (200: bütün dosya)"},
       {"server error", {{0, 3}}, {503, "", "", ""}, "aralık isteğine beklenmeyen yanıt (HTTP 503)"},
       {"no Content-Range", {{0, 3}}, {206, "", "", "012"}, "aralık yanıtında Content-Range okunamadı"},
-      {"another file's size", {{0, 3}}, {206, "", "bytes 0-2/47", "012"},
+      {"another file's size",
+       {{0, 3}},
+       {206, "", "bytes 0-2/47", "012"},
        "aralık yanıtı başka boyda bir dosyanın (47 bayt, beklenen 46)"},
       {"cut short", {{0, 3}}, {206, "", "bytes 0-2/46", "01"}, "aralık yanıtı yarıda kesildi"},
       {"longer than said", {{0, 3}}, {206, "", "bytes 0-2/46", "0123"}, "aralık yanıtı istenenden uzun"},
-      {"another range than asked", {{0, 3}}, {206, "", "bytes 3-5/46", "345"},
+      {"another range than asked",
+       {{0, 3}},
+       {206, "", "bytes 3-5/46", "345"},
        "aralık yanıtı istenen baytların hepsini getirmedi"},
-      {"a requested range missing", {{0, 3}, {40, 6}}, {206, multipart, "", Part(0, 2) + "--SINIR--\r\n"},
+      {"a requested range missing",
+       {{0, 3}, {40, 6}},
+       {206, multipart, "", Part(0, 2) + "--SINIR--\r\n"},
        "aralık yanıtı istenen baytların hepsini getirmedi"},
-      {"a range only partly delivered", {{0, 6}}, {206, multipart, "", Part(0, 2) + Part(3, 4) + "--SINIR--\r\n"},
+      {"a range only partly delivered",
+       {{0, 6}},
+       {206, multipart, "", Part(0, 2) + Part(3, 4) + "--SINIR--\r\n"},
        "aralık yanıtı istenen baytların hepsini getirmedi"},
       {"no closing delimiter", {{0, 3}}, {206, multipart, "", Part(0, 2)}, "aralık yanıtı yarıda kesildi"},
-      {"a part of another file", {{0, 3}}, {206, multipart, "", Part(0, 2, 99) + "--SINIR--\r\n"},
+      {"a part of another file",
+       {{0, 3}},
+       {206, multipart, "", Part(0, 2, 99) + "--SINIR--\r\n"},
        "aralık yanıtı başka boyda bir dosyanın (99 bayt, beklenen 46)"},
-      {"garbage after a part", {{0, 3}}, {206, multipart, "", Part(0, 2) + "xyz\r\n"},
+      {"garbage after a part",
+       {{0, 3}},
+       {206, multipart, "", Part(0, 2) + "xyz\r\n"},
        "aralık yanıtının parça sınırı bozuk"},
-      {"an endless header line", {{0, 3}}, {206, multipart, "", "--SINIR\r\n" + std::string(5000, 'h')},
+      {"an endless header line",
+       {{0, 3}},
+       {206, multipart, "", "--SINIR\r\n" + std::string(5000, 'h')},
        "aralık yanıtında çok uzun bir satır"},
   };
   for (const auto& row : rows) {
@@ -114,16 +135,11 @@ TEST(RangeResponseTest, ContentRangeValues) {
     ByteRange range;
     uint64_t total;
   } rows[] = {
-      {"bytes 0-0/1", true, {0, 1}, 1},
-      {" BYTES 10-19/20 ", true, {10, 10}, 20},
-      {"bytes 5-4/10", false, {}, 0},
-      {"bytes 0-9/9", false, {}, 0},
-      {"bytes */10", false, {}, 0},
-      {"items 0-1/2", false, {}, 0},
-      {"bytes 0-1/", false, {}, 0},
-      {"bytes 0-1/*", false, {}, 0},
-      {"bytes -1-2/3", false, {}, 0},
-      {"bytes 0-1/99999999999999999999", false, {}, 0},
+      {"bytes 0-0/1", true, {0, 1}, 1}, {" BYTES 10-19/20 ", true, {10, 10}, 20},
+      {"bytes 5-4/10", false, {}, 0},   {"bytes 0-9/9", false, {}, 0},
+      {"bytes */10", false, {}, 0},     {"items 0-1/2", false, {}, 0},
+      {"bytes 0-1/", false, {}, 0},     {"bytes 0-1/*", false, {}, 0},
+      {"bytes -1-2/3", false, {}, 0},   {"bytes 0-1/99999999999999999999", false, {}, 0},
   };
   for (const auto& row : rows) {
     ByteRange range;

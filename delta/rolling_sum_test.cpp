@@ -17,7 +17,8 @@ TEST(RollingSumTest, SlidingAgreesWithSummingAfreshAtEveryOffset) {
     c = static_cast<char>(seed >> 16);
   }
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (const size_t length : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{64}, size_t{129}}) {
+  for (const size_t length :
+       {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{64}, size_t{129}}) {
     RollingSum sliding(length);
     sliding.Reset(data);
     for (size_t at = 1; at + length <= bytes.size(); ++at) {

@@ -53,8 +53,7 @@ class LaunchGameTest : public testing::Test {
 
 TEST_F(LaunchGameTest, StartsInTheNamedFolderWithTheArgumentsAsWritten) {
   // The argument text reaches the game unchanged: quoted parts stay together, others split.
-  const std::vector<std::string> inRoot =
-      LaunchAndWait({Exe(), "argumanlar \"iki kelime\" --bayrak", "."}, "");
+  const std::vector<std::string> inRoot = LaunchAndWait({Exe(), "argumanlar \"iki kelime\" --bayrak", "."}, "");
   ASSERT_EQ(inRoot.size(), 5u);
   EXPECT_EQ(ToUpperWide(ToUtf16(inRoot[0])), ToUpperWide(FullPath(root_.path())));
   EXPECT_EQ(inRoot[2], "argumanlar");
@@ -75,7 +74,9 @@ TEST_F(LaunchGameTest, FailuresSayWhatIsWrong) {
   };
   const std::vector<Row> rows = {
       {"no game", {"", "", "."}, GameLaunchKind::Failed, "manifestte başlatılacak oyun tanımlı değil"},
-      {"missing", {"yok/Kayip.exe", "", "."}, GameLaunchKind::Blocked,
+      {"missing",
+       {"yok/Kayip.exe", "", "."},
+       GameLaunchKind::Blocked,
        "Oyun dosyası (Kayip.exe) Windows Defender tarafından engellendi. Defender'da izin verin ya da yeniden "
        "deneyin."},
       {"no working folder", {Exe(), "", "olmayan"}, GameLaunchKind::Failed, "oyun başlatılamadı — "},

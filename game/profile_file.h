@@ -15,7 +15,7 @@ int32_t ReadProfileInt(const std::wstring& path, const std::wstring& section, co
 
 // Sets [section] key=value, adding the key (and the section) when missing.
 bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                        const std::wstring& value);
+                       const std::wstring& value);
 
 // Width and height in pixels of the primary display; false when there is none.
 bool PrimaryScreenSize(int32_t& width, int32_t& height);

@@ -49,7 +49,7 @@ int32_t ReadProfileInt(const std::wstring& path, const std::wstring& section, co
 }
 
 bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                        const std::wstring& value) {
+                       const std::wstring& value) {
   std::string text;
   if (StatFile(path).exists && !ReadWholeFile(path, text)) return false;
   const std::string wantedSection = ToUtf8(section), wantedKey = ToUtf8(key);

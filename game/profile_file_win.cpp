@@ -10,7 +10,7 @@ int32_t ReadProfileInt(const std::wstring& path, const std::wstring& section, co
 }
 
 bool WriteProfileValue(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                        const std::wstring& value) {
+                       const std::wstring& value) {
   return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), path.c_str()) != FALSE;
 }
 

@@ -16,8 +16,7 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
 
 }  // namespace
 
-std::vector<std::wstring> FindRunningClients(const std::wstring& root,
-                                             const std::wstring& launcherPath) {
+std::vector<std::wstring> FindRunningClients(const std::wstring& root, const std::wstring& launcherPath) {
   std::vector<std::wstring> clients;
   if (root.empty()) return clients;
   // The separator keeps D:\OYUN2\X.EXE out of D:\OYUN; a drive root ("C:\")

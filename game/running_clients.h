@@ -13,7 +13,6 @@ namespace dl {
 // whose path begins with `launcherPath` when that is not empty (a second copy of
 // the launcher, its ".old" leftover). Never fails: empty when the process list
 // cannot be read or `root` is empty.
-std::vector<std::wstring> FindRunningClients(const std::wstring& root,
-                                             const std::wstring& launcherPath);
+std::vector<std::wstring> FindRunningClients(const std::wstring& root, const std::wstring& launcherPath);
 
 }  // namespace dl

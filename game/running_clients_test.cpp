@@ -51,8 +51,7 @@ class RunningClientsTest : public ::testing::Test {
   void ExpectClients(const std::wstring& root, const std::wstring& launcherPath,
                      const std::vector<std::wstring>& expected) {
     const std::vector<std::wstring> found = FindRunningClients(root, launcherPath);
-    SCOPED_TRACE("root " + ToUtf8(root) + ", launcher " + ToUtf8(launcherPath) + ", found " +
-                 Describe(found));
+    SCOPED_TRACE("root " + ToUtf8(root) + ", launcher " + ToUtf8(launcherPath) + ", found " + Describe(found));
     std::vector<std::wstring> foundKeys;
     for (const std::wstring& path : found) foundKeys.push_back(Key(path));
     std::vector<std::wstring> expectedKeys;

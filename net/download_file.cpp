@@ -9,8 +9,7 @@ DownloadFile::~DownloadFile() {
   Close(ignored);
 }
 
-DownloadFile::DownloadFile(DownloadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kInvalid)) {}
+DownloadFile::DownloadFile(DownloadFile&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}
 
 DownloadFile& DownloadFile::operator=(DownloadFile&& other) noexcept {
   if (this != &other) {

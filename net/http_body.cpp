@@ -127,9 +127,9 @@ bool FileBodySink::BelowFloor() {
   WritePending();
   uint32_t ignored = 0;
   file_.Close(ignored);
-  FailWithText(result_, FormatText(L"sunucu çok yavaş: %u sn boyunca saniyede %s altında kaldı",
-                                   (options_.minRateWindowMs + 999) / 1000,
-                                   FormatBytes(options_.minBytesPerSecond).c_str()));
+  FailWithText(result_,
+               FormatText(L"sunucu çok yavaş: %u sn boyunca saniyede %s altında kaldı",
+                          (options_.minRateWindowMs + 999) / 1000, FormatBytes(options_.minBytesPerSecond).c_str()));
   result_.winError = kTimeoutError;
   return true;
 }

@@ -28,8 +28,7 @@ inline constexpr size_t kPostReadSize = 4096;
 // GET into memory: status 200 only, at most `cap` bytes.
 class MemoryBodySink : public HttpResponseSink {
  public:
-  MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap,
-                 const std::atomic<bool>* cancel)
+  MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap, const std::atomic<bool>* cancel)
       : result_(result), body_(body), cap_(cap), cancel_(cancel) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
@@ -58,7 +57,11 @@ class FileBodySink : public HttpResponseSink {
  public:
   FileBodySink(HttpResult& result, const std::wstring& path, const HttpChunkHandler& onChunk,
                const std::atomic<bool>* cancel, const FileGetOptions& options)
-      : result_(result), path_(path), onChunk_(onChunk), cancel_(cancel), options_(options),
+      : result_(result),
+        path_(path),
+        onChunk_(onChunk),
+        cancel_(cancel),
+        options_(options),
         expected_(options.expectedSize) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;

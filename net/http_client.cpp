@@ -19,8 +19,7 @@ constexpr uint32_t kDeadlineError = 12002;
 bool IsSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
 
 // The steps every call shares before anything is sent.
-bool Prepare(const HttpSession& session, const std::string& url, HttpUrl& parsed,
-             HttpResult& result) {
+bool Prepare(const HttpSession& session, const std::string& url, HttpUrl& parsed, HttpResult& result) {
   if (!session.open()) {
     FailWithSystemError(result, L"HTTP oturumu açılamadı", kNoSessionError);
     return false;
@@ -45,8 +44,8 @@ void HttpClient::NoteDeadline(HttpResult& result) const {
 
 namespace {
 
-void Run(const HttpSession& session, const HttpUrl& url, const HttpRequest& request,
-         HttpResponseSink& sink, HttpResult& result) {
+void Run(const HttpSession& session, const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink,
+         HttpResult& result) {
   const HttpExchangeResult exchange = session.Exchange(url, request, sink);
   if (exchange.stage != HttpStage::Response) FailAtStage(result, exchange.stage, exchange.error, url.host);
 }
@@ -90,9 +89,8 @@ HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, ui
   return result;
 }
 
-HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path,
-                                 const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
-                                 int64_t expectedSize) {
+HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
+                                 const std::atomic<bool>* cancel, int64_t expectedSize) {
   HttpResult result;
   HttpUrl parsed;
   if (!Prepare(*session_, url, parsed, result)) return result;
@@ -105,9 +103,8 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
   return GetToFile(url, path, onChunk, cancel, options);
 }
 
-HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path,
-                                 const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
-                                 const FileGetOptions& options) {
+HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
+                                 const std::atomic<bool>* cancel, const FileGetOptions& options) {
   HttpResult result;
   HttpUrl parsed;
   if (!Prepare(*session_, url, parsed, result)) return result;
@@ -119,8 +116,7 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
   request.deadline = deadline_;
   if (options.resumeFrom > 0 && !options.ifRange.empty()) {
     request.headers = FormatText(L"Range: bytes=%llu-\r\nIf-Range: %s\r\n",
-                                 static_cast<unsigned long long>(options.resumeFrom),
-                                 ToUtf16(options.ifRange).c_str());
+                                 static_cast<unsigned long long>(options.resumeFrom), ToUtf16(options.ifRange).c_str());
   }
   // A server that sends nothing at all is below any floor: no single wait may
   // outlast the floor's window.
@@ -135,8 +131,8 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
   return result;
 }
 
-HttpResult HttpClient::Post(const std::string& url, const std::wstring& headers,
-                            const std::string& body, std::string& response, size_t responseCap) {
+HttpResult HttpClient::Post(const std::string& url, const std::wstring& headers, const std::string& body,
+                            std::string& response, size_t responseCap) {
   response.clear();
   HttpResult result;
   HttpUrl parsed;

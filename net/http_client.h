@@ -85,8 +85,7 @@ class HttpClient {
   // Every call of this client ends by `deadline` (error 12002 when it had to
   // stop), however slowly the server sends: for fetches that must finish in a
   // bounded time as a whole.
-  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post,
-             std::chrono::steady_clock::time_point deadline);
+  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post, std::chrono::steady_clock::time_point deadline);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -102,20 +101,18 @@ class HttpClient {
   // created and more bytes than expected fail after the chunk that crossed the
   // limit. The file is never deleted here: after a failure the caller finds it
   // closed, possibly partly written (or absent when it was never created).
-  HttpResult GetToFile(const std::string& url, const std::wstring& path,
-                       const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
-                       int64_t expectedSize);
+  HttpResult GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
+                       const std::atomic<bool>* cancel, int64_t expectedSize);
   // The same with a continued transfer, a rate floor and a cap. The chunks
   // handed to `onChunk` are the received ones only (not the kept bytes).
-  HttpResult GetToFile(const std::string& url, const std::wstring& path,
-                       const HttpChunkHandler& onChunk, const std::atomic<bool>* cancel,
-                       const FileGetOptions& options);
+  HttpResult GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
+                       const std::atomic<bool>* cancel, const FileGetOptions& options);
 
   // POST of `body` with `headers` (CRLF-terminated lines, may be empty).
   // `response` receives at most `responseCap` bytes of the answer; the rest is
   // dropped without an error. ok means status 200.
-  HttpResult Post(const std::string& url, const std::wstring& headers, const std::string& body,
-                  std::string& response, size_t responseCap);
+  HttpResult Post(const std::string& url, const std::wstring& headers, const std::string& body, std::string& response,
+                  size_t responseCap);
 
  private:
   void NoteDeadline(HttpResult& result) const;

@@ -23,9 +23,7 @@ constexpr HttpTimeouts kPatient = {10000, 10000, 10000, 10000};
 constexpr int64_t kSize = 100000;
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class HttpLimitsTest : public testing::Test {
  protected:
@@ -72,8 +70,8 @@ TEST_F(HttpLimitsTest, AKeptPrefixIsContinuedOnlyForTheSameValidatorAndTheAskedR
     bool otherValidator;  // If-Range names a validator the server never gave
     uint64_t resumeFrom;
     bool ok;
-    uint64_t offset;       // where the body started
-    uint64_t bytes;        // body bytes received
+    uint64_t offset;  // where the body started
+    uint64_t bytes;   // body bytes received
     const wchar_t* message;
   };
   const Row rows[] = {
@@ -110,8 +108,9 @@ TEST_F(HttpLimitsTest, AKeptPrefixIsContinuedOnlyForTheSameValidatorAndTheAskedR
     };
     std::string received;
     const HttpResult result = client_.GetToFile(
-        url, Target(), [&](const uint8_t* data, size_t size) { received.append(reinterpret_cast<const char*>(data), size); },
-        nullptr, options);
+        url, Target(),
+        [&](const uint8_t* data, size_t size) { received.append(reinterpret_cast<const char*>(data), size); }, nullptr,
+        options);
     EXPECT_EQ(result.ok, row.ok) << ToUtf8(result.message);
     EXPECT_EQ(result.message, row.message);
     EXPECT_EQ(started, row.ok);

@@ -14,9 +14,9 @@ TEST(HttpClientPosixTest, AFullDiskFailsTheDownloadWithTheSystemsCode) {
   ASSERT_NE(FaultServerPort(), 0) << "no fault server: run through ctest";
   HttpClient client;
   int chunks = 0;
-  const HttpResult result =
-      client.GetToFile(FaultServerUrl(FaultPath("gen=1000", "f.bin")), L"/dev/full",
-                       [&](const uint8_t*, size_t) { ++chunks; }, nullptr, 1000);
+  const HttpResult result = client.GetToFile(
+      FaultServerUrl(FaultPath("gen=1000", "f.bin")), L"/dev/full", [&](const uint8_t*, size_t) { ++chunks; }, nullptr,
+      1000);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.status, 200u);
   EXPECT_EQ(result.winError, 112u);

@@ -32,8 +32,7 @@ const std::wstring kHost = L"127.0.0.1";
 // The message of a failure with a Windows error: the fixed Turkish text, ": ",
 // the system's text (which differs between systems) and " (kod N)" with one
 // of the codes the situation may give.
-void ExpectSystemFailure(const HttpResult& result, const std::wstring& text,
-                         std::initializer_list<uint32_t> codes) {
+void ExpectSystemFailure(const HttpResult& result, const std::wstring& text, std::initializer_list<uint32_t> codes) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(std::find(codes.begin(), codes.end(), result.winError), codes.end())
       << "code " << result.winError << ": " << ToUtf8(result.message);
@@ -155,7 +154,7 @@ TEST_F(HttpClientTest, GetToMemoryCapIsInclusive) {
     bool ok;
   };
   // Small bodies take one read; 200000 bytes take several.
-  const Row rows[] = {{1000, 1000, true}, {1001, 1000, false}, {0, 0, true}, {1, 0, false},
+  const Row rows[] = {{1000, 1000, true},     {1001, 1000, false},     {0, 0, true},           {1, 0, false},
                       {200000, 200000, true}, {200001, 200000, false}, {200000, 150000, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(FormatNarrow("size %llu cap %llu", static_cast<unsigned long long>(row.size),
@@ -312,14 +311,12 @@ TEST_F(HttpClientTest, GetToFileComparesContentLengthWithTheExpectedSizeBeforeCr
     uint64_t bytes;
   };
   const Row rows[] = {
-      {"gen=100", 120,
-       L"sunucudaki dosyanın boyutu farklı (100, beklenen 120) — sunucudaki manifest eski olabilir", 0},
+      {"gen=100", 120, L"sunucudaki dosyanın boyutu farklı (100, beklenen 120) — sunucudaki manifest eski olabilir", 0},
       {"gen=120,long=1", 120,
        L"sunucudaki dosyanın boyutu farklı (121, beklenen 120) — sunucudaki manifest eski olabilir", 0},
       {"gen=120,length=100", 120,
        L"sunucudaki dosyanın boyutu farklı (100, beklenen 120) — sunucudaki manifest eski olabilir", 0},
-      {"gen=0", 5,
-       L"sunucudaki dosyanın boyutu farklı (0, beklenen 5) — sunucudaki manifest eski olabilir", 0},
+      {"gen=0", 5, L"sunucudaki dosyanın boyutu farklı (0, beklenen 5) — sunucudaki manifest eski olabilir", 0},
       // Without Content-Length only the bytes themselves count; a short body
       // is the caller's business.
       {"gen=100,nolength", 120, nullptr, 100},
@@ -354,10 +351,8 @@ TEST_F(HttpClientTest, GetToFileStopsAfterTheChunkThatCrossesTheExpectedSize) {
     int64_t expected;
   };
   // Without Content-Length the client sees the excess only in the bytes.
-  const Row rows[] = {{"gen=121,nolength", 120},
-                      {"gen=1000000,nolength", 120},
-                      {"gen=1,nolength", 0},
-                      {"gen=300000,chunked", 200000}};
+  const Row rows[] = {
+      {"gen=121,nolength", 120}, {"gen=1000000,nolength", 120}, {"gen=1,nolength", 0}, {"gen=300000,chunked", 200000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.items);
     Chunks chunks;
@@ -393,8 +388,8 @@ TEST_F(HttpClientTest, ManyThreadsShareOneClient) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = client_.GetToFile(urls[i], temp_.Join(FormatNarrow("sub/%d.part", i)), nullptr, nullptr,
-                                     100000 + i * 70001);
+      results[i] =
+          client_.GetToFile(urls[i], temp_.Join(FormatNarrow("sub/%d.part", i)), nullptr, nullptr, 100000 + i * 70001);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -571,8 +566,11 @@ TEST_F(HttpClientTest, AddressesTheSplitterRefusesAreInvalid) {
     uint32_t code;
   };
   const Row rows[] = {
-      {"", 12006},           {"not a url", 12006},         {"ftp://127.0.0.1/x", 12006},
-      {"files/a.bin", 12006}, {"http://127.0.0.1:99999/", 12005},
+      {"", 12006},
+      {"not a url", 12006},
+      {"ftp://127.0.0.1/x", 12006},
+      {"files/a.bin", 12006},
+      {"http://127.0.0.1:99999/", 12005},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);
@@ -607,10 +605,8 @@ TEST_F(HttpClientTest, PostSendsTheHeadersAndTheBodyUnchanged) {
   EXPECT_EQ(head.substr(0, 5), "POST ") << head;
   EXPECT_TRUE(received == body);
   const std::pair<const char*, const char*> expected[] = {
-      {"X-DM-Rapor-Tur", "oyun"},
-      {"X-DM-Rapor-Kimlik", "0123456789abcdef0123456789abcdef"},
-      {"X-DM-Rapor-Parca", "rapor"},
-      {"Content-Type", "application/octet-stream"},
+      {"X-DM-Rapor-Tur", "oyun"},       {"X-DM-Rapor-Kimlik", "0123456789abcdef0123456789abcdef"},
+      {"X-DM-Rapor-Parca", "rapor"},    {"Content-Type", "application/octet-stream"},
       {"User-Agent", "DmLauncher/1.0"},
   };
   for (const auto& [name, text] : expected) {
@@ -637,7 +633,8 @@ TEST_F(HttpClientTest, PostReportsEveryStatusWithoutTheNotFoundSuffix) {
   for (uint32_t status : statuses) {
     SCOPED_TRACE(status);
     std::string response;
-    const HttpResult result = client_.Post(Url(FormatNarrow("status=%u", status), "hata"), L"", "rapor", response, 4096);
+    const HttpResult result =
+        client_.Post(Url(FormatNarrow("status=%u", status), "hata"), L"", "rapor", response, 4096);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.notFound);
     EXPECT_FALSE(result.cancelled);
@@ -660,8 +657,7 @@ TEST_F(HttpClientTest, PostKeepsTheAnswerUpToTheCapWithoutAnError) {
   for (const Row& row : rows) {
     SCOPED_TRACE(FormatNarrow("answer %zu cap %zu", row.size, row.cap));
     std::string response;
-    const HttpResult result =
-        client_.Post(Url(FormatNarrow("gen=%zu", row.size), "hata"), L"", "r", response, row.cap);
+    const HttpResult result = client_.Post(Url(FormatNarrow("gen=%zu", row.size), "hata"), L"", "r", response, row.cap);
     EXPECT_TRUE(result.ok) << ToUtf8(result.message);
     EXPECT_TRUE(result.message.empty());
     EXPECT_EQ(result.bytes, 1u);

@@ -35,17 +35,14 @@ void FailAtStage(HttpResult& result, HttpStage stage, uint32_t code, const std::
     case HttpStage::Connect:
       FailWithSystemError(result, FormatText(L"sunucuya bağlanılamadı (%s)", host.c_str()), code);
       break;
-    case HttpStage::OpenRequest:
-      FailWithSystemError(result, L"istek açılamadı", code);
-      break;
+    case HttpStage::OpenRequest: FailWithSystemError(result, L"istek açılamadı", code); break;
     case HttpStage::Send:
       FailWithSystemError(result, FormatText(L"sunucuya ulaşılamadı (%s)", host.c_str()), code);
       break;
     case HttpStage::Receive:
       FailWithSystemError(result, FormatText(L"sunucu yanıt vermedi (%s)", host.c_str()), code);
       break;
-    case HttpStage::Response:
-      break;
+    case HttpStage::Response: break;
   }
 }
 

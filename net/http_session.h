@@ -17,17 +17,17 @@ namespace dl {
 
 // A URL as the platform's splitter understood it.
 struct HttpUrl {
-  std::string text;       // the URL as given (UTF-8)
-  std::wstring host;      // for messages and the connection
+  std::string text;   // the URL as given (UTF-8)
+  std::wstring host;  // for messages and the connection
   uint16_t port = 0;
   std::wstring pathAndQuery;  // never empty ("/" at least)
-  bool secure = false;    // https
+  bool secure = false;        // https
 };
 
 struct HttpRequest {
   const wchar_t* verb = L"GET";
-  std::wstring headers;   // extra CRLF-terminated header lines, may be empty
-  std::string_view body;  // sent whole; empty for GET
+  std::wstring headers;                    // extra CRLF-terminated header lines, may be empty
+  std::string_view body;                   // sent whole; empty for GET
   const HttpTimeouts* timeouts = nullptr;  // per-request time-outs, or the session's
   // The whole exchange ends by then (a time-out, 12002), however the bytes
   // trickle in; the default never comes.
@@ -37,11 +37,11 @@ struct HttpRequest {
 // What the final response's headers say, as far as the client uses them.
 struct HttpHead {
   uint32_t status = 0;
-  int64_t contentLength = -1;   // Content-Length, -1 when absent
-  int64_t rangeStart = -1;      // first byte of "Content-Range: bytes A-B/T", -1 when absent
-  int64_t rangeTotal = -1;      // T of that header, -1 when absent or "*"
-  std::string etag;             // ETag as sent (quotes kept), empty when absent
-  std::string lastModified;     // Last-Modified as sent, empty when absent
+  int64_t contentLength = -1;  // Content-Length, -1 when absent
+  int64_t rangeStart = -1;     // first byte of "Content-Range: bytes A-B/T", -1 when absent
+  int64_t rangeTotal = -1;     // T of that header, -1 when absent or "*"
+  std::string etag;            // ETag as sent (quotes kept), empty when absent
+  std::string lastModified;    // Last-Modified as sent, empty when absent
 };
 
 // "bytes A-B/T" into `head` (rangeStart A, rangeTotal T); anything else
@@ -95,8 +95,7 @@ class HttpSession {
   // Splits an http:// or https:// URL; false with the splitter's Windows code.
   bool SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error) const;
 
-  HttpExchangeResult Exchange(const HttpUrl& url, const HttpRequest& request,
-                              HttpResponseSink& sink) const;
+  HttpExchangeResult Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const;
 
  private:
   intptr_t native_ = 0;  // WinHTTP session handle on Windows; 1 once libcurl is ready on Linux

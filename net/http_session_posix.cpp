@@ -77,8 +77,8 @@ struct Transfer {
 
   bool headersDelivered = false;  // the sink has seen Headers
   bool wantsBody = false;
-  bool stopped = false;           // the sink ended the transfer
-  bool requestStarted = false;    // connected; the request is being sent
+  bool stopped = false;         // the sink ended the transfer
+  bool requestStarted = false;  // connected; the request is being sent
   bool timedOut = false;
   Clock::time_point lastActivity;
   curl_off_t lastDown = 0;
@@ -183,8 +183,7 @@ int OnPrerequest(void* user, char*, char*, int, int) {
 
 // Called at least once a second: the send and receive time-outs (time since
 // the last byte moved) and the cancel flag while the body streams in.
-int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
-               curl_off_t upNow) {
+int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
   Transfer& t = *static_cast<Transfer*>(user);
   if (t.headersDelivered && t.wantsBody && t.sink.StopBeforeRead()) {
     t.stopped = true;
@@ -213,12 +212,9 @@ int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
 uint32_t CodeBeforeResponse(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return kNameNotResolved;
-    case CURLE_COULDNT_CONNECT:
-      return kCannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-      return kTimeout;
+    case CURLE_COULDNT_RESOLVE_PROXY: return kNameNotResolved;
+    case CURLE_COULDNT_CONNECT: return kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT: return kTimeout;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -228,21 +224,16 @@ uint32_t CodeBeforeResponse(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-      return kSecureFailure;
+    case CURLE_USE_SSL_FAILED: return kSecureFailure;
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_HTTP2:
-      return kInvalidServerResponse;
+    case CURLE_HTTP2: return kInvalidServerResponse;
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_UNSUPPORTED_PROTOCOL:  // a redirect to another scheme
       return kRedirectFailed;
-    case CURLE_URL_MALFORMAT:
-      return kInvalidUrl;
-    case CURLE_OUT_OF_MEMORY:
-      return kOutOfMemory;
-    default:
-      return kConnectionError;
+    case CURLE_URL_MALFORMAT: return kInvalidUrl;
+    case CURLE_OUT_OF_MEMORY: return kOutOfMemory;
+    default: return kConnectionError;
   }
 }
 
@@ -252,10 +243,8 @@ HttpExchangeResult Failure(const Transfer& t, CURLcode code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_URL_MALFORMAT:
-      return {HttpStage::Send, error};
-    default:
-      break;
+    case CURLE_URL_MALFORMAT: return {HttpStage::Send, error};
+    default: break;
   }
   // What failed before the request went out (TLS, connecting) belongs to
   // sending; the rest to waiting for the answer.
@@ -265,8 +254,7 @@ HttpExchangeResult Failure(const Transfer& t, CURLcode code) {
 
 }  // namespace
 
-HttpSession::HttpSession(const HttpTimeouts& session, const HttpTimeouts& post)
-    : session_(session), post_(post) {
+HttpSession::HttpSession(const HttpTimeouts& session, const HttpTimeouts& post) : session_(session), post_(post) {
   if (LibraryReady()) native_ = 1;
 }
 
@@ -310,8 +298,7 @@ bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error
   return true;
 }
 
-HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request,
-                                         HttpResponseSink& sink) const {
+HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const {
   // One handle per thread, reset for every request: a reset keeps the handle's
   // open connections, so a download worker fetches file after file over one
   // kept-alive connection instead of connecting anew each time.

@@ -31,15 +31,15 @@ class InternetHandle {
 HINTERNET Root(intptr_t native) { return reinterpret_cast<HINTERNET>(native); }
 
 void SetTimeouts(HINTERNET handle, const HttpTimeouts& t) {
-  WinHttpSetTimeouts(handle, static_cast<int>(t.resolveMs), static_cast<int>(t.connectMs),
-                     static_cast<int>(t.sendMs), static_cast<int>(t.receiveMs));
+  WinHttpSetTimeouts(handle, static_cast<int>(t.resolveMs), static_cast<int>(t.connectMs), static_cast<int>(t.sendMs),
+                     static_cast<int>(t.receiveMs));
 }
 
 int64_t QueryContentLength(HINTERNET request) {
   wchar_t text[32] = {};  // 64 bytes
   DWORD size = sizeof text;
-  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                           text, &size, WINHTTP_NO_HEADER_INDEX)) {
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
     return -1;
   }
   return ParseContentLength(std::wstring_view(text, size / sizeof(wchar_t)));
@@ -71,14 +71,13 @@ constexpr uint32_t kTimeout = 12002;
 
 }  // namespace
 
-HttpSession::HttpSession(const HttpTimeouts& session, const HttpTimeouts& post)
-    : session_(session), post_(post) {
-  HINTERNET root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
-                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+HttpSession::HttpSession(const HttpTimeouts& session, const HttpTimeouts& post) : session_(session), post_(post) {
+  HINTERNET root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                               WINHTTP_NO_PROXY_BYPASS, 0);
   // Automatic proxy discovery needs Windows 8.1; older systems refuse it.
   if (root == nullptr) {
-    root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    root = WinHttpOpen(L"DmLauncher/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                       WINHTTP_NO_PROXY_BYPASS, 0);
   }
   if (root == nullptr) return;
   SetTimeouts(root, session_);
@@ -119,13 +118,11 @@ bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error
   return true;
 }
 
-HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request,
-                                         HttpResponseSink& sink) const {
+HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const {
   const InternetHandle connection(WinHttpConnect(Root(native_), url.host.c_str(), url.port, 0));
   if (!connection) return {HttpStage::Connect, GetLastError()};
 
-  const InternetHandle handle(WinHttpOpenRequest(connection.get(), request.verb,
-                                                 url.pathAndQuery.c_str(), nullptr,
+  const InternetHandle handle(WinHttpOpenRequest(connection.get(), request.verb, url.pathAndQuery.c_str(), nullptr,
                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                  url.secure ? WINHTTP_FLAG_SECURE : 0));
   if (!handle) return {HttpStage::OpenRequest, GetLastError()};
@@ -148,8 +145,8 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
 
   DWORD status = 0;
   DWORD size = sizeof status;
-  WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                      &status, &size, WINHTTP_NO_HEADER_INDEX);
   HttpHead head;
   head.status = status;
   head.contentLength = QueryContentLength(handle.get());

@@ -19,8 +19,8 @@ std::chrono::milliseconds RateLimit::Take(uint64_t bytes, const std::atomic<bool
     std::lock_guard<std::mutex> hold(lock_);
     // Time nobody used is not saved up beyond the burst.
     free_ = std::max(free_, start - kBurst);
-    free_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(bytes) / static_cast<double>(rate_)));
+    free_ += std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(bytes) / static_cast<double>(rate_)));
     wakeAt = free_;
   }
   for (Clock::time_point now = start; now < wakeAt; now = Clock::now()) {

@@ -11,10 +11,9 @@ TEST(UrlTest, IsAbsoluteUrlAcceptsOnlyHttpAndHttpsInAnyLetterCase) {
     bool absolute;
   };
   const Row rows[] = {
-      {"http://a/", true},   {"https://a/b", true}, {"HTTP://A", true},   {"HtTpS://x", true},
-      {"http://", true},     {"http:/a", false},    {"https:a", false},   {"ftp://a/", false},
-      {"files/", false},     {"/x", false},         {"", false},          {" http://a", false},
-      {"httpx://a", false},  {"//a/b", false},
+      {"http://a/", true}, {"https://a/b", true}, {"HTTP://A", true},   {"HtTpS://x", true}, {"http://", true},
+      {"http:/a", false},  {"https:a", false},    {"ftp://a/", false},  {"files/", false},   {"/x", false},
+      {"", false},         {" http://a", false},  {"httpx://a", false}, {"//a/b", false},
   };
   for (const Row& row : rows) EXPECT_EQ(IsAbsoluteUrl(row.text), row.absolute) << row.text;
 }

@@ -39,8 +39,7 @@ bool SignManifestBytes(std::string_view manifest, const SigningKey& key, std::st
   TrustedKey row{"imzalayan", {}};
   std::memcpy(row.publicKey, key.publicKey.data(), 32);
   std::string verifyError;
-  if (VerifyManifestSignature(manifest, line, &row, 1, nullptr, nullptr, &verifyError) !=
-      SignatureVerdict::Valid) {
+  if (VerifyManifestSignature(manifest, line, &row, 1, nullptr, nullptr, &verifyError) != SignatureVerdict::Valid) {
     error = "imza launcher denetiminden geçmedi: " + verifyError;
     return false;
   }
@@ -64,8 +63,8 @@ bool LoadSigningKey(const std::wstring& pemPath, SigningKey& key, std::string& e
 
 std::wstring DefaultSignaturePath(const std::wstring& manifestPath) { return manifestPath + L".sig"; }
 
-bool SignManifestFile(const std::wstring& manifestPath, const std::wstring& pemPath,
-                      const std::wstring& signaturePath, SignOutcome& outcome, std::string& error) {
+bool SignManifestFile(const std::wstring& manifestPath, const std::wstring& pemPath, const std::wstring& signaturePath,
+                      SignOutcome& outcome, std::string& error) {
   std::string manifest;
   uint32_t code = 0;
   if (!ReadWholeFile(manifestPath, manifest, &code)) {

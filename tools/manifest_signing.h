@@ -38,7 +38,7 @@ struct SignOutcome {
 // atomically (`signaturePath` empty: DefaultSignaturePath). The signature is
 // checked with the launcher's VerifyManifestSignature against the key's
 // public half before it is written.
-bool SignManifestFile(const std::wstring& manifestPath, const std::wstring& pemPath,
-                      const std::wstring& signaturePath, SignOutcome& outcome, std::string& error);
+bool SignManifestFile(const std::wstring& manifestPath, const std::wstring& pemPath, const std::wstring& signaturePath,
+                      SignOutcome& outcome, std::string& error);
 
 }  // namespace dl

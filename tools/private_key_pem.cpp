@@ -49,8 +49,7 @@ bool DecodePrivateKeyPem(std::string_view text, SigningKey& out, std::string& er
     error = "özel anahtar Ed25519 anahtarı değil (PKCS#8 Ed25519 bekleniyor)";
     return false;
   }
-  const bool ok =
-      SigningKeyFromSeed(reinterpret_cast<const uint8_t*>(der.data()) + sizeof kHeader, out, error);
+  const bool ok = SigningKeyFromSeed(reinterpret_cast<const uint8_t*>(der.data()) + sizeof kHeader, out, error);
   WipeSecret(der);
   return ok;
 }

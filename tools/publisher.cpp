@@ -59,8 +59,10 @@ void WarnAboutSweep(const ReleaseOptions& options, const PublisherOutput& output
   std::string kept;
   for (const std::string& pattern : SweepBuiltInKeeps()) kept += (kept.empty() ? "" : ", ") + pattern;
   for (const std::string& pattern : options.ignore) kept += ", " + Trim(pattern);
-  output.err("UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar "
-             "kalır: " + kept + " ve launcher'ın kendisi");
+  output.err(
+      "UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar "
+      "kalır: " +
+      kept + " ve launcher'ın kendisi");
 }
 
 void WarnIfDevelopmentKey(const std::string& publicHex, const PublisherOutput& output) {
@@ -129,8 +131,8 @@ int ShowPublicKey(const std::vector<std::string>& args, const PublisherOutput& o
 
 int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& output) {
   static const std::vector<OptionSpec> kSpecs = {
-      {"--calistir", true}, {"--arguman", true}, {"--calisma-klasoru", true}, {"--yoksay", true},
-      {"--kaldir", true},   {"--bir-kez", true}, {"--fazlalari-sil", false},  {"--taban-url", true},
+      {"--calistir", true}, {"--arguman", true},   {"--calisma-klasoru", true}, {"--yoksay", true},
+      {"--kaldir", true},   {"--bir-kez", true},   {"--fazlalari-sil", false},  {"--taban-url", true},
       {"--uretim", true},   {"--gecerlilik", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
@@ -171,8 +173,8 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   if (options.deleteExtraneous) WarnAboutSweep(options, output);
   size_t onceCount = 0;
   for (const ManifestFile& file : build.manifest.files) onceCount += file.once ? 1 : 0;
-  output.out("manifest yazıldı: " + parsed.positional[1] +
-             FormatNarrow(" (%zu dosya, ", build.manifest.files.size()) + Bytes(build.totalBytes) +
+  output.out("manifest yazıldı: " + parsed.positional[1] + FormatNarrow(" (%zu dosya, ", build.manifest.files.size()) +
+             Bytes(build.totalBytes) +
              FormatNarrow(", %zu bir-kez, %zu kaldırılacak; üretim ", onceCount, build.manifest.remove.size()) +
              build.manifest.generatedAtUtc +
              (build.manifest.expiresUtc.empty() ? "" : ", geçerlilik sonu " + build.manifest.expiresUtc) + ")");
@@ -241,7 +243,8 @@ int Verify(const std::vector<std::string>& args, const PublisherOutput& output) 
   for (const std::string& problem : check.problems) output.err(problem);
   for (const std::string& note : check.notes) output.err("NOT: " + note);
 
-  std::string summary = check.problems.empty() ? "YAYIN DOĞRU" : FormatNarrow("YAYIN HATALI (%zu sorun)", check.problems.size());
+  std::string summary =
+      check.problems.empty() ? "YAYIN DOĞRU" : FormatNarrow("YAYIN HATALI (%zu sorun)", check.problems.size());
   if (check.signatureValid) {
     // Which key verified: during a key rotation the operator sees whether the
     // release went out under the old key or the new one.
@@ -249,16 +252,15 @@ int Verify(const std::vector<std::string>& args, const PublisherOutput& output) 
                check.keyHex + ")";
   } else {
     std::string tried;
-    for (const ReleaseKey& key : keys)
-      tried += (tried.empty() ? "" : ", ") + key.name + " " + KeyIdHex(key.publicKey);
+    for (const ReleaseKey& key : keys) tried += (tried.empty() ? "" : ", ") + key.name + " " + KeyIdHex(key.publicKey);
     summary += ": imza GEÇERSİZ (denenen anahtarlar: " + tried + ")";
   }
   if (check.manifestValid) {
-    summary += FormatNarrow(", manifest okundu (%llu dosya, üretim ", static_cast<unsigned long long>(check.fileCount)) +
-               check.generatedAtUtc +
-               (check.expiresUtc.empty() ? "" : ", geçerlilik sonu " + check.expiresUtc) + ")";
-    summary += check.filesChecked ? ", dosyalar denetlendi (" + Bytes(check.bytesChecked) + ")"
-                                  : ", dosyalar DENETLENMEDİ";
+    summary +=
+        FormatNarrow(", manifest okundu (%llu dosya, üretim ", static_cast<unsigned long long>(check.fileCount)) +
+        check.generatedAtUtc + (check.expiresUtc.empty() ? "" : ", geçerlilik sonu " + check.expiresUtc) + ")";
+    summary +=
+        check.filesChecked ? ", dosyalar denetlendi (" + Bytes(check.bytesChecked) + ")" : ", dosyalar DENETLENMEDİ";
   } else {
     summary += ", manifest okunamadı";
   }
@@ -287,7 +289,8 @@ int RunPublisherCommand(const std::vector<std::string>& args, const PublisherOut
   if (command == "manifest") return MakeManifest(rest, output);
   if (command == "imzala") return Sign(rest, output);
   if (command == "dogrula") return Verify(rest, output);
-  return UsageError(output, "", (command.size() > 1 && command[0] == '-' ? "bilinmeyen seçenek: " : "bilinmeyen komut: ") + command);
+  return UsageError(
+      output, "", (command.size() > 1 && command[0] == '-' ? "bilinmeyen seçenek: " : "bilinmeyen komut: ") + command);
 }
 
 int RunPublisher() {

@@ -92,8 +92,7 @@ TEST_F(PublisherTest, ManifestTimesAndTheKeyThatVerified) {
                  "--gecerlilik", "30"}),
             kPublisherOk)
       << err_;
-  EXPECT_NE(out_.find("üretim 2026-12-01T10:00:00Z, geçerlilik sonu 2026-12-31T10:00:00Z)"), std::string::npos)
-      << out_;
+  EXPECT_NE(out_.find("üretim 2026-12-01T10:00:00Z, geçerlilik sonu 2026-12-31T10:00:00Z)"), std::string::npos) << out_;
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(temp_.Join("yayin/manifest.json"), bytes));
   Manifest manifest;
@@ -110,8 +109,7 @@ TEST_F(PublisherTest, ManifestTimesAndTheKeyThatVerified) {
   EXPECT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--uretim", "2062-12-01T10:00:00Z"}),
             kPublisherUsageError);
   EXPECT_EQ(err_.rfind("dmyayin: --uretim 2062-12-01T10:00:00Z bu bilgisayarın saatinden (", 0), 0u) << err_;
-  EXPECT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--gecerlilik", "0"}),
-            kPublisherUsageError);
+  EXPECT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--gecerlilik", "0"}), kPublisherUsageError);
   ASSERT_TRUE(ReadWholeFile(temp_.Join("yayin/manifest.json"), bytes));
   EXPECT_TRUE(bytes == before) << "a refused stamp writes nothing";
 
@@ -122,10 +120,9 @@ TEST_F(PublisherTest, ManifestTimesAndTheKeyThatVerified) {
   ASSERT_EQ(Run({"dogrula", At("yayin"), "--anahtar", "eski=" + oldHex, "--anahtar", "yeni=" + publicHex}),
             kPublisherOk)
       << err_;
-  EXPECT_EQ(out_.rfind("YAYIN DOĞRU: imza geçerli (anahtar yeni, kimlik " + keyId + ", genel anahtar " + publicHex +
-                           ")",
-                       0),
-            0u)
+  EXPECT_EQ(
+      out_.rfind("YAYIN DOĞRU: imza geçerli (anahtar yeni, kimlik " + keyId + ", genel anahtar " + publicHex + ")", 0),
+      0u)
       << out_;
   // Only the old key: refused, naming what was tried.
   EXPECT_EQ(Run({"dogrula", At("yayin"), "--anahtar", oldHex}), kPublisherFailed);

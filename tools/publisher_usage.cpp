@@ -107,8 +107,7 @@ std::string PublisherUsage() {
          "\n"
          "Çıkış kodları: 0 başarılı, 1 hata, 2 yanlış kullanım.\n"
          "\n" +
-         kKeyUsage + "\n\n" + kPublicKeyUsage + "\n\n" + kManifestUsage + "\n\n" + kSignUsage + "\n\n" +
-         kVerifyUsage;
+         kKeyUsage + "\n\n" + kPublicKeyUsage + "\n\n" + kManifestUsage + "\n\n" + kSignUsage + "\n\n" + kVerifyUsage;
 }
 
 std::string CommandUsage(const std::string& command) {

@@ -28,8 +28,8 @@ struct Listed {
   std::string blockIndex;  // the stored index, for large files
 };
 
-void CheckLaunch(const ReleaseOptions& options, const std::vector<Listed>& listed, std::string& exe,
-                 std::string& dir, ReleaseBuild& build) {
+void CheckLaunch(const ReleaseOptions& options, const std::vector<Listed>& listed, std::string& exe, std::string& dir,
+                 ReleaseBuild& build) {
   exe.clear();
   if (!options.launchExe.empty()) {
     std::string reason;
@@ -37,8 +37,8 @@ void CheckLaunch(const ReleaseOptions& options, const std::vector<Listed>& liste
       build.problems.push_back("--calistir geçersiz (" + reason + "): " + PrintablePath(options.launchExe));
     } else {
       const std::string key = PathKey(exe);
-      const bool present = std::any_of(listed.begin(), listed.end(),
-                                       [&](const Listed& one) { return PathKey(one.file.path) == key; });
+      const bool present =
+          std::any_of(listed.begin(), listed.end(), [&](const Listed& one) { return PathKey(one.file.path) == key; });
       if (!present)
         build.warnings.push_back("UYARI: başlatılacak program içerikte yok: " + exe +
                                  " (oyuncunun kurulumunda olmalı)");
@@ -143,8 +143,7 @@ bool IndexIfLarge(Listed& one, uint64_t minIndexSize, ReleaseBuild& build) {
   return true;
 }
 
-bool HashAll(std::vector<Listed>& listed, uint64_t minIndexSize, const BuildProgressFn& progress,
-             ReleaseBuild& build) {
+bool HashAll(std::vector<Listed>& listed, uint64_t minIndexSize, const BuildProgressFn& progress, ReleaseBuild& build) {
   BuildProgress state;
   state.filesTotal = listed.size();
   for (const Listed& one : listed) state.bytesTotal += one.file.size;

@@ -73,8 +73,8 @@ TEST_F(ReleaseBuilderTest, ASignedReleaseIsAcceptedByTheLaunchersOwnChecks) {
   ASSERT_TRUE(ParseManifest(bytes.data(), bytes.size(), manifest, error)) << error;
 
   // Sorted by the bytes of the paths: upper case before lower case.
-  const std::vector<std::string> expectedPaths = {"BBB.txt",    "Duskmere.exe",        "Option.ini",
-                                                  "Veri/ayar/yerel.cfg", "Veri/Şehir haritası.pak", "aaa.txt"};
+  const std::vector<std::string> expectedPaths = {
+      "BBB.txt", "Duskmere.exe", "Option.ini", "Veri/ayar/yerel.cfg", "Veri/Şehir haritası.pak", "aaa.txt"};
   std::vector<std::string> paths;
   for (const ManifestFile& file : manifest.files) paths.push_back(file.path);
   EXPECT_EQ(paths, expectedPaths);
@@ -140,8 +140,7 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
       {"once matching nothing", [](ReleaseOptions& o) { o.once = {"Option.ini"}; },
        "--bir-kez hiçbir dosyaya uymadı: Option.ini"},
       {"empty ignore pattern", [](ReleaseOptions& o) { o.ignore = {"  "}; }, "--yoksay boş olamaz"},
-      {"base URL without slash", [](ReleaseOptions& o) { o.baseUrl = "files"; },
-       "--taban-url '/' ile bitmeli: files"},
+      {"base URL without slash", [](ReleaseOptions& o) { o.baseUrl = "files"; }, "--taban-url '/' ile bitmeli: files"},
   };
   for (const Row& row : rows) {
     ReleaseOptions options;
@@ -158,7 +157,8 @@ TEST_F(ReleaseBuilderTest, AMissingLaunchExecutableIsAWarningAndNoGameIsAllowed)
   ReleaseBuild build = Build(ReleaseOptions{});
   ASSERT_TRUE(build.ok) << Joined(build.problems);
   EXPECT_EQ(build.warnings,
-            std::vector<std::string>{"UYARI: başlatılacak program içerikte yok: Duskmere.exe (oyuncunun kurulumunda olmalı)"});
+            std::vector<std::string>{
+                "UYARI: başlatılacak program içerikte yok: Duskmere.exe (oyuncunun kurulumunda olmalı)"});
 
   ReleaseOptions noGame;
   noGame.launchExe.clear();
@@ -230,7 +230,8 @@ TEST_F(ReleaseBuilderTest, LargeFilesGetABlockIndexBesideTheManifestAndNamedInTh
 TEST_F(ReleaseBuilderTest, BlockIndexesMayNotBeWrittenIntoTheContentFolder) {
   Put("a.pak", "a");
   // The manifest beside "blocks" as the content folder: the indexes would become content.
-  const ReleaseBuild build = BuildRelease(temp_.Join("files/blocks"), temp_.Join("files/manifest.json"), ReleaseOptions{});
+  const ReleaseBuild build =
+      BuildRelease(temp_.Join("files/blocks"), temp_.Join("files/manifest.json"), ReleaseOptions{});
   EXPECT_FALSE(build.ok);
   ASSERT_EQ(build.problems.size(), 1u);
   EXPECT_TRUE(StartsWith(build.problems[0], "blok dizinleri içerik klasörünün içine yazılamaz")) << build.problems[0];

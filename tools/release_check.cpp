@@ -24,8 +24,7 @@ namespace {
 bool ReadFile(const std::wstring& path, const char* name, std::string& out, ReleaseCheck& check) {
   uint32_t code = 0;
   if (ReadWholeFile(path, out, &code)) return true;
-  check.problems.push_back(std::string(name) + " okunamadı: " + ToUtf8(path) + " - " +
-                           ToUtf8(WindowsErrorText(code)));
+  check.problems.push_back(std::string(name) + " okunamadı: " + ToUtf8(path) + " - " + ToUtf8(WindowsErrorText(code)));
   return false;
 }
 
@@ -132,14 +131,14 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::vector<R
       rows.push_back(row);
     }
     std::string error;
-    const SignatureVerdict verdict =
-        VerifyManifestSignature(manifestBytes, signature, rows.data(), static_cast<int32_t>(rows.size()),
-                                &check.keyId, &check.keyName, &error);
+    const SignatureVerdict verdict = VerifyManifestSignature(
+        manifestBytes, signature, rows.data(), static_cast<int32_t>(rows.size()), &check.keyId, &check.keyName, &error);
     check.signatureValid = verdict == SignatureVerdict::Valid;
     for (const ReleaseKey& key : keys)
       if (check.signatureValid && key.name == check.keyName) check.keyHex = LowerHex(key.publicKey.data(), 32);
     if (!check.signatureValid)
-      check.problems.push_back("imza: " + error + (check.keyId.empty() ? "" : " [imzadaki anahtar " + check.keyId + "]"));
+      check.problems.push_back("imza: " + error +
+                               (check.keyId.empty() ? "" : " [imzadaki anahtar " + check.keyId + "]"));
   }
 
   Manifest manifest;

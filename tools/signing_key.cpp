@@ -60,9 +60,7 @@ bool TokenBytes(gcry_sexp_t list, const char* name, uint8_t* out) {
   return true;
 }
 
-std::string GcryptError(const char* what, gcry_error_t code) {
-  return std::string(what) + ": " + gcry_strerror(code);
-}
+std::string GcryptError(const char* what, gcry_error_t code) { return std::string(what) + ": " + gcry_strerror(code); }
 
 }  // namespace
 
@@ -131,8 +129,7 @@ bool GenerateSigningKey(SigningKey& out, std::string& error) {
   }
   for (int attempt = 0; attempt < 4; ++attempt) {
     gcry_sexp_t rawParameters = nullptr;
-    gcry_error_t code =
-        gcry_sexp_build(&rawParameters, nullptr, "(genkey (ecc (curve Ed25519) (flags eddsa)))");
+    gcry_error_t code = gcry_sexp_build(&rawParameters, nullptr, "(genkey (ecc (curve Ed25519) (flags eddsa)))");
     if (code != 0) {
       error = GcryptError("anahtar üretilemedi", code);
       return false;
@@ -167,8 +164,8 @@ bool GenerateSigningKey(SigningKey& out, std::string& error) {
   return false;
 }
 
-bool SignEd25519(const SigningKey& key, const void* message, size_t length,
-                 std::array<uint8_t, 64>& signature, std::string& error) {
+bool SignEd25519(const SigningKey& key, const void* message, size_t length, std::array<uint8_t, 64>& signature,
+                 std::string& error) {
   if (!InitGcrypt()) {
     error = kNoLibrary;
     return false;
@@ -194,8 +191,7 @@ bool SignEd25519(const SigningKey& key, const void* message, size_t length,
     if (!Sha512Of({std::span<const uint8_t>(expanded + 32, 32), text}, digest) || !ReduceModOrder(digest, r) ||
         !BaseMultiple(r, made.data()))
       return false;
-    if (!Sha512Of({std::span<const uint8_t>(made.data(), 32), std::span<const uint8_t>(key.publicKey), text},
-                  digest) ||
+    if (!Sha512Of({std::span<const uint8_t>(made.data(), 32), std::span<const uint8_t>(key.publicKey), text}, digest) ||
         !ReduceModOrder(digest, k))
       return false;
     return MulAddModOrder(k, a, r, made.data() + 32);

@@ -41,8 +41,8 @@ bool SigningKeyFromSeed(const uint8_t* seed, SigningKey& out, std::string& error
 // Plain Ed25519 over the `length` bytes at `message`. The signature is checked
 // with the launcher's verifier before it is returned, so a faulty signature is
 // never handed out.
-bool SignEd25519(const SigningKey& key, const void* message, size_t length,
-                 std::array<uint8_t, 64>& signature, std::string& error);
+bool SignEd25519(const SigningKey& key, const void* message, size_t length, std::array<uint8_t, 64>& signature,
+                 std::string& error);
 
 // 64 lower-case hex characters, as the build setting DL_RELEASE_PUBLIC_KEY wants.
 std::string PublicKeyHex(const std::array<uint8_t, 32>& publicKey);

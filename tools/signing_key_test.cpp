@@ -125,8 +125,7 @@ TEST(SigningKeyTest, KeyFilesThatAreNotEd25519KeysAreRefusedWithoutShowingTheirC
       {"no END line", "-----BEGIN PRIVATE KEY-----\n" + body + "\n", "satırı yok"},
       {"not base64", "-----BEGIN PRIVATE KEY-----\n" + body + "!\n-----END PRIVATE KEY-----\n", "base64"},
       {"X25519 key", "-----BEGIN PRIVATE KEY-----\n" + x25519 + "\n-----END PRIVATE KEY-----\n", "Ed25519"},
-      {"cut short", "-----BEGIN PRIVATE KEY-----\n" + body.substr(0, 40) + "\n-----END PRIVATE KEY-----\n",
-       "Ed25519"},
+      {"cut short", "-----BEGIN PRIVATE KEY-----\n" + body.substr(0, 40) + "\n-----END PRIVATE KEY-----\n", "Ed25519"},
   };
   for (const Row& row : rows) {
     SigningKey key;

@@ -26,14 +26,10 @@ bool IsButtonEnabled(const Theme& theme, size_t index, const ViewState& view) {
   const ThemeButton& button = theme.buttons[index];
   if (!button.enabled) return false;
   switch (button.action) {
-    case ButtonAction::Start:
-      return view.startEnabled && view.state == WindowState::Ready;
-    case ButtonAction::Retry:
-      return view.state == WindowState::Failed;
-    case ButtonAction::Repair:
-      return view.repairEnabled;
-    default:
-      return true;
+    case ButtonAction::Start: return view.startEnabled && view.state == WindowState::Ready;
+    case ButtonAction::Retry: return view.state == WindowState::Failed;
+    case ButtonAction::Repair: return view.repairEnabled;
+    default: return true;
   }
 }
 

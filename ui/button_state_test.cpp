@@ -21,9 +21,12 @@ ThemeButton Button(ButtonAction action, int32_t x, int32_t y, bool enabled = tru
 // only touches the retry's edge, 4 repair, 5 disabled link, 6 hidden exit.
 Theme SampleTheme() {
   Theme theme;
-  theme.buttons = {Button(ButtonAction::Start, 10, 10), Button(ButtonAction::Retry, 10, 10),
-                   Button(ButtonAction::Start, 300, 10), Button(ButtonAction::Start, 110, 10),
-                   Button(ButtonAction::Repair, 10, 100), Button(ButtonAction::Link, 10, 200, false),
+  theme.buttons = {Button(ButtonAction::Start, 10, 10),
+                   Button(ButtonAction::Retry, 10, 10),
+                   Button(ButtonAction::Start, 300, 10),
+                   Button(ButtonAction::Start, 110, 10),
+                   Button(ButtonAction::Repair, 10, 100),
+                   Button(ButtonAction::Link, 10, 200, false),
                    Button(ButtonAction::Exit, 10, 300, true, true)};
   return theme;
 }

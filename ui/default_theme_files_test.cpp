@@ -14,8 +14,7 @@ uint32_t BigEndian(std::string_view bytes, size_t at) {
 }
 
 ThemeImage DecodePngHeader(std::string_view bytes) {
-  if (bytes.size() < 33 || bytes.substr(0, 8) != "\x89PNG\r\n\x1A\n" || bytes.substr(12, 4) != "IHDR")
-    return {};
+  if (bytes.size() < 33 || bytes.substr(0, 8) != "\x89PNG\r\n\x1A\n" || bytes.substr(12, 4) != "IHDR") return {};
   const uint32_t width = BigEndian(bytes, 16), height = BigEndian(bytes, 20);
   if (width == 0 || height == 0 || width > 8192 || height > 8192) return {};
   return ThemeImage::FromPixels(static_cast<int32_t>(width), static_cast<int32_t>(height),

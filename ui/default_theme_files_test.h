@@ -11,7 +11,7 @@ namespace dl {
 
 struct DefaultThemeFile {
   const char* name;
-  int width;   // 0 for Theme.ini
+  int width;  // 0 for Theme.ini
   int height;
 };
 

@@ -10,10 +10,9 @@ using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 GetDpiForWindowFunction LookUpGetDpiForWindow() {
   static const GetDpiForWindowFunction function = [] {
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 == nullptr
-               ? nullptr
-               : reinterpret_cast<GetDpiForWindowFunction>(
-                     reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    return user32 == nullptr ? nullptr
+                             : reinterpret_cast<GetDpiForWindowFunction>(
+                                   reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
   }();
   return function;
 }

@@ -11,8 +11,7 @@ ThemeImage FakeDecode(std::string_view bytes) {
   const std::string text(bytes);
   if (std::sscanf(text.c_str(), "IMG %d %d", &width, &height) != 2) return {};
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
-  return ThemeImage::FromPixels(width, height,
-                                std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF000000));
+  return ThemeImage::FromPixels(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF000000));
 }
 
 bool FakeLoadEmbedded(std::string_view fileName, std::string& bytes) {
@@ -30,9 +29,7 @@ std::map<std::string, std::string>& FakeEmbedded() {
   return files;
 }
 
-std::string FakePicture(int width, int height) {
-  return "IMG " + std::to_string(width) + " " + std::to_string(height);
-}
+std::string FakePicture(int width, int height) { return "IMG " + std::to_string(width) + " " + std::to_string(height); }
 
 ThemeImageSource FakeSource() {
   ThemeImageSource source;

@@ -68,8 +68,7 @@ std::wstring FindInstalledTurkishFace() {
     return {};
   std::vector<Gdiplus::GpFontFamily*> families(static_cast<size_t>(count), nullptr);
   INT found = 0;
-  if (gp::GdipGetFontCollectionFamilyList(installed, count, families.data(), &found) != Gdiplus::Ok)
-    return {};
+  if (gp::GdipGetFontCollectionFamilyList(installed, count, families.data(), &found) != Gdiplus::Ok) return {};
   for (INT i = 0; i < found && i < count; ++i) {
     const std::wstring name = FontFamilyName(families[i]);
     if (HasTurkishLetters(name)) return name;

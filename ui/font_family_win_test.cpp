@@ -102,8 +102,7 @@ Painter Family(const std::wstring& face, const std::wstring& fallback) {
     const FontFamilyOwner family = OpenFontFamily(face, fallback);
     if (!family) return;
     Gdiplus::GpFont* font = nullptr;
-    if (gp::GdipCreateFont(family.get(), 34, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint, &font) !=
-        Gdiplus::Ok)
+    if (gp::GdipCreateFont(family.get(), 34, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint, &font) != Gdiplus::Ok)
       return;
     Gdiplus::GpStringFormat* format = nullptr;
     gp::GdipCreateStringFormat(0, LANG_NEUTRAL, &format);

@@ -28,18 +28,17 @@ void AddRoundedRect(Gdiplus::GpPath* path, const RectF4& r, float radius);
 // A rounded rectangle filled with a vertical gradient from `top` at its upper
 // edge to `bottom` at its lower edge, outlined with a 1-unit pen unless
 // `outline` is 0.
-void FillRoundedRect(Gdiplus::GpGraphics* g, const RectF4& r, float radius, uint32_t top,
-                     uint32_t bottom, uint32_t outline);
+void FillRoundedRect(Gdiplus::GpGraphics* g, const RectF4& r, float radius, uint32_t top, uint32_t bottom,
+                     uint32_t outline);
 
 // The picture stretched into `dest` (nearest neighbour when it is drawn at its
 // own size, high-quality bicubic otherwise), through a colour matrix when the
 // alpha factor is below 1, in greyscale or with a brightness shift.
-void DrawThemeImage(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest,
-                    float alpha = 1.0f, bool greyscale = false, float brightness = 0.0f);
+void DrawThemeImage(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest, float alpha = 1.0f,
+                    bool greyscale = false, float brightness = 0.0f);
 
 // The left `fraction` of the picture (cropped, not squeezed) into `dest`.
-void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest,
-                        float fraction);
+void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest, float fraction);
 
 enum class VerticalAlign { Centre, Bottom };
 
@@ -53,11 +52,11 @@ std::wstring FitLabel(const std::wstring& text, const std::wstring& suffix, floa
 // its size to the art at any DPI), weight, colour and alignment; one line
 // shortened by FitLabel unless `wrap`; with `shadow` first in black, offset by one unit.
 // `color` replaces the font's colour.
-void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
-               const FontSpec& font, uint32_t color, bool shadow, bool wrap, VerticalAlign align);
+void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box, const FontSpec& font,
+               uint32_t color, bool shadow, bool wrap, VerticalAlign align);
 
 // The text as an outline path: dark rounded outline under the font colour.
-void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
-                       const FontSpec& font, bool wrap);
+void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box, const FontSpec& font,
+                       bool wrap);
 
 }  // namespace dl

@@ -38,11 +38,9 @@ using AttributesOwner = GpOwner<Gdiplus::GpImageAttributes, gp::GdipDisposeImage
 // A GDI+ view of the picture's own pixels; GDI+ only reads them while drawing.
 BitmapOwner WrapImage(const ThemeImage& image) {
   Gdiplus::GpBitmap* bitmap = nullptr;
-  if (image.empty() ||
-      gp::GdipCreateBitmapFromScan0(image.width(), image.height(), image.width() * 4,
-                                    PixelFormat32bppPARGB,
-                                    reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels())),
-                                    &bitmap) != Gdiplus::Ok)
+  if (image.empty() || gp::GdipCreateBitmapFromScan0(
+                           image.width(), image.height(), image.width() * 4, PixelFormat32bppPARGB,
+                           reinterpret_cast<BYTE*>(const_cast<uint32_t*>(image.pixels())), &bitmap) != Gdiplus::Ok)
     return nullptr;
   return BitmapOwner(bitmap);
 }
@@ -57,8 +55,8 @@ BrushOwner VerticalGradient(const RectF4& r, uint32_t top, uint32_t bottom) {
   const Gdiplus::RectF rect(r.x, r.y, r.w, std::max(r.h, 0.01f));
   Gdiplus::GpLineGradient* brush = nullptr;
   // Flipped tiling keeps the colour at the edges instead of wrapping round.
-  gp::GdipCreateLineBrushFromRect(&rect, top, bottom, Gdiplus::LinearGradientModeVertical,
-                                  Gdiplus::WrapModeTileFlipXY, &brush);
+  gp::GdipCreateLineBrushFromRect(&rect, top, bottom, Gdiplus::LinearGradientModeVertical, Gdiplus::WrapModeTileFlipXY,
+                                  &brush);
   return BrushOwner(brush);
 }
 
@@ -67,15 +65,14 @@ float EmOf(const FontSpec& font) { return font.size * 96.0f / 72.0f; }
 
 FormatOwner CreateFormat(int32_t align, VerticalAlign vertical, bool wrap) {
   Gdiplus::GpStringFormat* format = nullptr;
-  if (gp::GdipCreateStringFormat(wrap ? 0 : Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL, &format) !=
-      Gdiplus::Ok)
+  if (gp::GdipCreateStringFormat(wrap ? 0 : Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL, &format) != Gdiplus::Ok)
     return nullptr;
   const Gdiplus::StringAlignment horizontal = align == 1   ? Gdiplus::StringAlignmentCenter
                                               : align == 2 ? Gdiplus::StringAlignmentFar
                                                            : Gdiplus::StringAlignmentNear;
   gp::GdipSetStringFormatAlign(format, horizontal);
-  gp::GdipSetStringFormatLineAlign(format, vertical == VerticalAlign::Bottom ? Gdiplus::StringAlignmentFar
-                                                                             : Gdiplus::StringAlignmentCenter);
+  gp::GdipSetStringFormatLineAlign(
+      format, vertical == VerticalAlign::Bottom ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentCenter);
   gp::GdipSetStringFormatTrimming(format, Gdiplus::StringTrimmingEllipsisCharacter);
   return FormatOwner(format);
 }
@@ -95,8 +92,8 @@ void AddRoundedRect(Gdiplus::GpPath* path, const RectF4& r, float radius) {
   gp::GdipClosePathFigure(path);
 }
 
-void FillRoundedRect(Gdiplus::GpGraphics* g, const RectF4& r, float radius, uint32_t top,
-                     uint32_t bottom, uint32_t outline) {
+void FillRoundedRect(Gdiplus::GpGraphics* g, const RectF4& r, float radius, uint32_t top, uint32_t bottom,
+                     uint32_t outline) {
   Gdiplus::GpPath* raw = nullptr;
   if (gp::GdipCreatePath(Gdiplus::FillModeAlternate, &raw) != Gdiplus::Ok) return;
   PathOwner path(raw);
@@ -112,17 +109,17 @@ void FillRoundedRect(Gdiplus::GpGraphics* g, const RectF4& r, float radius, uint
   }
 }
 
-void DrawThemeImage(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest, float alpha,
-                    bool greyscale, float brightness) {
+void DrawThemeImage(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest, float alpha, bool greyscale,
+                    float brightness) {
   const BitmapOwner bitmap = WrapImage(image);
   if (!bitmap) return;
   const float iw = static_cast<float>(image.width()), ih = static_cast<float>(image.height());
   const bool ownSize = std::fabs(dest.w - iw) < 0.5f && std::fabs(dest.h - ih) < 0.5f;
-  gp::GdipSetInterpolationMode(g, ownSize ? Gdiplus::InterpolationModeNearestNeighbor
-                                          : Gdiplus::InterpolationModeHighQualityBicubic);
+  gp::GdipSetInterpolationMode(
+      g, ownSize ? Gdiplus::InterpolationModeNearestNeighbor : Gdiplus::InterpolationModeHighQualityBicubic);
   if (alpha >= 0.999f && !greyscale && brightness == 0.0f) {
-    gp::GdipDrawImageRectRect(g, bitmap.get(), dest.x, dest.y, dest.w, dest.h, 0, 0, iw, ih,
-                              Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+    gp::GdipDrawImageRectRect(g, bitmap.get(), dest.x, dest.y, dest.w, dest.h, 0, 0, iw, ih, Gdiplus::UnitPixel,
+                              nullptr, nullptr, nullptr);
     return;
   }
   Gdiplus::ColorMatrix m = {};
@@ -139,21 +136,19 @@ void DrawThemeImage(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF
   Gdiplus::GpImageAttributes* raw = nullptr;
   if (gp::GdipCreateImageAttributes(&raw) != Gdiplus::Ok) return;
   AttributesOwner attributes(raw);
-  gp::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeDefault, TRUE, &m,
-                                        nullptr, Gdiplus::ColorMatrixFlagsDefault);
-  gp::GdipDrawImageRectRect(g, bitmap.get(), dest.x, dest.y, dest.w, dest.h, 0, 0, iw, ih,
-                            Gdiplus::UnitPixel, attributes.get(), nullptr, nullptr);
+  gp::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeDefault, TRUE, &m, nullptr,
+                                        Gdiplus::ColorMatrixFlagsDefault);
+  gp::GdipDrawImageRectRect(g, bitmap.get(), dest.x, dest.y, dest.w, dest.h, 0, 0, iw, ih, Gdiplus::UnitPixel,
+                            attributes.get(), nullptr, nullptr);
 }
 
-void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest,
-                        float fraction) {
+void DrawThemeImagePart(Gdiplus::GpGraphics* g, const ThemeImage& image, const RectF4& dest, float fraction) {
   const BitmapOwner bitmap = WrapImage(image);
   if (!bitmap) return;
   gp::GdipSetInterpolationMode(g, Gdiplus::InterpolationModeHighQualityBicubic);
   gp::GdipDrawImageRectRect(g, bitmap.get(), dest.x, dest.y, dest.w * fraction, dest.h, 0, 0,
-                            static_cast<float>(image.width()) * fraction,
-                            static_cast<float>(image.height()), Gdiplus::UnitPixel, nullptr, nullptr,
-                            nullptr);
+                            static_cast<float>(image.width()) * fraction, static_cast<float>(image.height()),
+                            Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
 }
 
 std::wstring FitLabel(const std::wstring& text, const std::wstring& suffix, float width, const FontSpec& font) {
@@ -190,8 +185,8 @@ void DrawLabel(Gdiplus::GpGraphics* g, const std::wstring& fullText, const RectF
   if (brush) gp::GdipDrawString(g, text.c_str(), -1, gpFont.get(), &rect, format.get(), brush.get());
 }
 
-void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box,
-                       const FontSpec& font, bool wrap) {
+void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const RectF4& box, const FontSpec& font,
+                       bool wrap) {
   if (text.empty()) return;
   const FontFamilyOwner family = OpenFontFamily(font.face);
   if (!family) return;
@@ -199,8 +194,8 @@ void DrawOutlinedLabel(Gdiplus::GpGraphics* g, const std::wstring& text, const R
   if (gp::GdipCreatePath(Gdiplus::FillModeWinding, &raw) != Gdiplus::Ok) return;
   const PathOwner path(raw);
   const float em = EmOf(font);
-  if (!AddTextLines(path.get(), text, family.get(), font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
-                    em, box, font.align, wrap))
+  if (!AddTextLines(path.get(), text, family.get(), font.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular, em,
+                    box, font.align, wrap))
     return;
   Gdiplus::GpPen* pen = nullptr;
   if (gp::GdipCreatePen1(0xDC140C04, std::max(em * 0.2f, 2.0f), Gdiplus::UnitWorld, &pen) == Gdiplus::Ok) {

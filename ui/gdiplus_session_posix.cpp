@@ -6,8 +6,7 @@ namespace dl {
 
 GdiplusSession::GdiplusSession() = default;
 GdiplusSession::~GdiplusSession() = default;
-GdiplusSession::GdiplusSession(GdiplusSession&& other) noexcept
-    : token_(std::exchange(other.token_, 0)) {}
+GdiplusSession::GdiplusSession(GdiplusSession&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
 GdiplusSession& GdiplusSession::operator=(GdiplusSession&& other) noexcept {
   token_ = std::exchange(other.token_, 0);
   return *this;

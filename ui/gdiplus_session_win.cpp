@@ -20,8 +20,7 @@ GdiplusSession::~GdiplusSession() {
   if (token_ != 0) Gdiplus::GdiplusShutdown(token_);
 }
 
-GdiplusSession::GdiplusSession(GdiplusSession&& other) noexcept
-    : token_(std::exchange(other.token_, 0)) {}
+GdiplusSession::GdiplusSession(GdiplusSession&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
 
 GdiplusSession& GdiplusSession::operator=(GdiplusSession&& other) noexcept {
   if (this != &other) {

@@ -36,11 +36,9 @@ struct DecodeResources {
 ThemeImage DecodeThemeImage(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > UINT_MAX) return {};
   DecodeResources r;
-  r.stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                               static_cast<UINT>(bytes.size()));
+  r.stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
   if (r.stream == nullptr) return {};
-  if (gp::GdipCreateBitmapFromStream(r.stream, &r.decoded) != Gdiplus::Ok || r.decoded == nullptr)
-    return {};
+  if (gp::GdipCreateBitmapFromStream(r.stream, &r.decoded) != Gdiplus::Ok || r.decoded == nullptr) return {};
   UINT width = 0, height = 0;
   if (gp::GdipGetImageWidth(r.decoded, &width) != Gdiplus::Ok ||
       gp::GdipGetImageHeight(r.decoded, &height) != Gdiplus::Ok || width == 0 || height == 0)
@@ -57,20 +55,19 @@ ThemeImage DecodeThemeImage(std::string_view bytes) {
   } catch (const std::bad_alloc&) {
     return {};
   }
-  if (gp::GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height),
-                                    static_cast<INT>(width * 4), PixelFormat32bppPARGB,
-                                    reinterpret_cast<BYTE*>(pixels.data()), &r.target) != Gdiplus::Ok ||
+  if (gp::GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), static_cast<INT>(width * 4),
+                                    PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                    &r.target) != Gdiplus::Ok ||
       r.target == nullptr)
     return {};
-  if (gp::GdipGetImageGraphicsContext(r.target, &r.graphics) != Gdiplus::Ok || r.graphics == nullptr)
-    return {};
+  if (gp::GdipGetImageGraphicsContext(r.target, &r.graphics) != Gdiplus::Ok || r.graphics == nullptr) return {};
   // Source copy replaces the pixels, alpha included, instead of blending them
   // over the empty buffer; nearest neighbour keeps a 1:1 copy exact.
   gp::GdipSetCompositingMode(r.graphics, Gdiplus::CompositingModeSourceCopy);
   gp::GdipSetInterpolationMode(r.graphics, Gdiplus::InterpolationModeNearestNeighbor);
   gp::GdipSetPixelOffsetMode(r.graphics, Gdiplus::PixelOffsetModeHalf);
-  if (gp::GdipDrawImageRectI(r.graphics, r.decoded, 0, 0, static_cast<INT>(width),
-                             static_cast<INT>(height)) != Gdiplus::Ok)
+  if (gp::GdipDrawImageRectI(r.graphics, r.decoded, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) !=
+      Gdiplus::Ok)
     return {};
   gp::GdipFlush(r.graphics, Gdiplus::FlushIntentionSync);
   gp::GdipDeleteGraphics(r.graphics);
@@ -78,8 +75,7 @@ ThemeImage DecodeThemeImage(std::string_view bytes) {
   // Disposing the wrapper writes nothing back; the buffer already holds the picture.
   gp::GdipDisposeImage(r.target);
   r.target = nullptr;
-  return ThemeImage::FromPixels(static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                std::move(pixels));
+  return ThemeImage::FromPixels(static_cast<int32_t>(width), static_cast<int32_t>(height), std::move(pixels));
 }
 
 }  // namespace dl

@@ -46,8 +46,7 @@ TEST(DecodeThemeImage, AnythingButAPictureGivesNothing) {
       kTinyPng.substr(0, 40),  // cut inside the pixel data
       std::string(4096, '\0'),
   };
-  for (const std::string& bytes : cases)
-    EXPECT_TRUE(DecodeThemeImage(bytes).empty()) << bytes.size() << " bytes";
+  for (const std::string& bytes : cases) EXPECT_TRUE(DecodeThemeImage(bytes).empty()) << bytes.size() << " bytes";
 }
 
 }  // namespace

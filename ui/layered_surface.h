@@ -39,7 +39,7 @@ class LayeredSurface {
 
   int32_t width() const;
   int32_t height() const;
-  const uint32_t* pixels() const;  // premultiplied ARGB, top-down; nullptr without a surface
+  const uint32_t* pixels() const;    // premultiplied ARGB, top-down; nullptr without a surface
   int32_t backgroundBuilds() const;  // how often the background was scaled anew
 
  private:

@@ -19,21 +19,20 @@ ThemeImage ScaleBackground(const ThemeImage& source, int32_t w, int32_t h) {
   Gdiplus::GpBitmap* picture = nullptr;
   Gdiplus::GpGraphics* g = nullptr;
   Gdiplus::GpImageAttributes* attributes = nullptr;
-  bool ok =
-      gp::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
-                                    &target) == Gdiplus::Ok &&
-      gp::GdipCreateBitmapFromScan0(source.width(), source.height(), source.width() * 4, PixelFormat32bppPARGB,
-                                    reinterpret_cast<BYTE*>(const_cast<uint32_t*>(source.pixels())),
-                                    &picture) == Gdiplus::Ok &&
-      gp::GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok &&
-      gp::GdipCreateImageAttributes(&attributes) == Gdiplus::Ok;
+  bool ok = gp::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                          &target) == Gdiplus::Ok &&
+            gp::GdipCreateBitmapFromScan0(source.width(), source.height(), source.width() * 4, PixelFormat32bppPARGB,
+                                          reinterpret_cast<BYTE*>(const_cast<uint32_t*>(source.pixels())),
+                                          &picture) == Gdiplus::Ok &&
+            gp::GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok &&
+            gp::GdipCreateImageAttributes(&attributes) == Gdiplus::Ok;
   if (ok) {
     gp::GdipSetImageAttributesWrapMode(attributes, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
     gp::GdipSetInterpolationMode(g, Gdiplus::InterpolationModeHighQualityBicubic);
     gp::GdipSetPixelOffsetMode(g, Gdiplus::PixelOffsetModeHighQuality);
     gp::GdipSetCompositingQuality(g, Gdiplus::CompositingQualityHighQuality);
-    ok = gp::GdipDrawImageRectRectI(g, picture, 0, 0, w, h, 0, 0, source.width(), source.height(),
-                                    Gdiplus::UnitPixel, attributes, nullptr, nullptr) == Gdiplus::Ok;
+    ok = gp::GdipDrawImageRectRectI(g, picture, 0, 0, w, h, 0, 0, source.width(), source.height(), Gdiplus::UnitPixel,
+                                    attributes, nullptr, nullptr) == Gdiplus::Ok;
     gp::GdipFlush(g, Gdiplus::FlushIntentionSync);
   }
   if (attributes != nullptr) gp::GdipDisposeImageAttributes(attributes);

@@ -2,8 +2,6 @@
 
 namespace dl {
 
-PngWriteResult WritePng(const std::wstring&, const uint32_t*, int32_t, int32_t) {
-  return PngWriteResult::NoEncoder;
-}
+PngWriteResult WritePng(const std::wstring&, const uint32_t*, int32_t, int32_t) { return PngWriteResult::NoEncoder; }
 
 }  // namespace dl

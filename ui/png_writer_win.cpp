@@ -38,8 +38,7 @@ PngWriteResult WritePng(const std::wstring& path, const uint32_t* pixels, int32_
   Gdiplus::GpBitmap* bitmap = nullptr;
   // GDI+ only reads the pixels while encoding.
   if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                    reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels)), &bitmap) !=
-      Gdiplus::Ok)
+                                    reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels)), &bitmap) != Gdiplus::Ok)
     return PngWriteResult::Failed;
   const Gdiplus::GpStatus status = gp::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr);
   gp::GdipDisposeImage(bitmap);

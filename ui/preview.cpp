@@ -29,9 +29,11 @@ constexpr Sample kSamples[] = {
     {L"indiriliyor", WindowState::Busy, false, false, 0.62, L"G\u00fcncelleme indiriliyor\u2026",
      L"212 / 340 dosya \u00b7 514,6 MB / 830,0 MB \u00b7 11,4 MB/sn \u00b7 28 sn kald\u0131"},
     {L"hata", WindowState::Failed, false, true, 0,
-     L"Oyun a\u00e7\u0131k ya da dosya kullan\u0131mda: Duskmere.exe. Oyunu kapat\u0131p YEN\u0130DEN DENE'ye bas\u0131n.",
+     L"Oyun a\u00e7\u0131k ya da dosya kullan\u0131mda: Duskmere.exe. Oyunu kapat\u0131p YEN\u0130DEN DENE'ye "
+     L"bas\u0131n.",
      L""},
-    {L"cevrimdisi", WindowState::Failed, false, true, 0, L"Sunucuya ula\u015f\u0131lamad\u0131: sunucu 404 d\u00f6nd\u00fc",
+    {L"cevrimdisi", WindowState::Failed, false, true, 0,
+     L"Sunucuya ula\u015f\u0131lamad\u0131: sunucu 404 d\u00f6nd\u00fc",
      L"\u0130nternet ba\u011flant\u0131n\u0131z\u0131 denetleyip YEN\u0130DEN DENE'ye bas\u0131n."},
 };
 
@@ -86,13 +88,9 @@ bool RenderPreview(const std::wstring& themePath, const std::wstring& root, std:
   std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
   RenderScene(theme, view, scale, pixels.data(), size.width, size.height);
   switch (WritePng(outputPath, pixels.data(), size.width, size.height)) {
-    case PngWriteResult::Written:
-      return true;
-    case PngWriteResult::NoEncoder:
-      errorText = L"PNG kodlay\u0131c\u0131 yok";
-      return false;
-    case PngWriteResult::Failed:
-      break;
+    case PngWriteResult::Written: return true;
+    case PngWriteResult::NoEncoder: errorText = L"PNG kodlay\u0131c\u0131 yok"; return false;
+    case PngWriteResult::Failed: break;
   }
   errorText = L"PNG yaz\u0131lamad\u0131: " + outputPath;
   return false;

@@ -80,8 +80,8 @@ TEST(RenderPreview, StatusAndDetailStayOnOneLineInsideTheirBoxesAtEveryScale) {
     float scale;
     bool detail;  // the sample has a detail line
   } cases[] = {
-      {L"hazir", 1.0f, true},  {L"hata", 1.0f, false},        {L"indiriliyor", 1.0f, true},
-      {L"hata", 1.5f, false},  {L"indiriliyor", 1.5f, true}, {L"cevrimdisi", 1.5f, true},
+      {L"hazir", 1.0f, true},   {L"hata", 1.0f, false},       {L"indiriliyor", 1.0f, true},
+      {L"hata", 1.5f, false},   {L"indiriliyor", 1.5f, true}, {L"cevrimdisi", 1.5f, true},
       {L"tariyor", 0.6f, true}, {L"cevrimdisi", 0.6f, true},
   };
   GdiplusSession gdiplus;
@@ -97,8 +97,8 @@ TEST(RenderPreview, StatusAndDetailStayOnOneLineInsideTheirBoxesAtEveryScale) {
     ASSERT_TRUE(RenderPreview(L"", root.path(), c.state, "", output, error, c.scale));
     const ThemeImage picture = ReadPicture(output);
     ASSERT_EQ(picture.width(), static_cast<int>(1600 * c.scale + 0.5f));
-    for (const auto& [box, what, present] : {std::tuple{theme.progressTextRect, "status", true},
-                                             std::tuple{detailBox, "detail", c.detail}}) {
+    for (const auto& [box, what, present] :
+         {std::tuple{theme.progressTextRect, "status", true}, std::tuple{detailBox, "detail", c.detail}}) {
       const Ink ink = LightInk(picture, box, c.scale);
       if (!present) {
         EXPECT_LT(ink.top, 0) << what;

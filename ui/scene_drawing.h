@@ -16,7 +16,6 @@ namespace dl {
 // padding; the caller's memory) to transparent and draws the whole scene,
 // background included, at `scale` pixels per design unit. False when nothing
 // could be drawn.
-bool RenderScene(const Theme& theme, ViewState& view, float scale, uint32_t* pixels, int32_t width,
-                 int32_t height);
+bool RenderScene(const Theme& theme, ViewState& view, float scale, uint32_t* pixels, int32_t width, int32_t height);
 
 }  // namespace dl

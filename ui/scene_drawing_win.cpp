@@ -40,8 +40,8 @@ void DrawBackground(Gdiplus::GpGraphics* g, const Theme& theme) {
   }
   const float w = static_cast<float>(theme.width), h = static_cast<float>(theme.height);
   FillRoundedRect(g, {0.5f, 0.5f, w - 1, h - 1}, 10, 0xFF221E2C, 0xFF0C0C12, 0xFF78623C);
-  DrawLabel(g, theme.title, {24, 14, w - 140, 40}, Font(L"Segoe UI", 18, 0xFFE6C88C, true, 0), 0xFFE6C88C,
-            true, false, VerticalAlign::Centre);
+  DrawLabel(g, theme.title, {24, 14, w - 140, 40}, Font(L"Segoe UI", 18, 0xFFE6C88C, true, 0), 0xFFE6C88C, true, false,
+            VerticalAlign::Centre);
 }
 
 void DrawProgress(Gdiplus::GpGraphics* g, const Theme& theme, const ViewState& view) {
@@ -63,8 +63,8 @@ void DrawProgress(Gdiplus::GpGraphics* g, const Theme& theme, const ViewState& v
   }
   const bool busy = view.state == WindowState::Busy;
   if (theme.showPercent && !theme.progressText && busy && p > 0)
-    DrawLabel(g, Percentage(L"%%%d", p), track, Font(L"Segoe UI", 8.5f, 0xFFFFFFFF, true, 1), 0xFFFFFFFF,
-              true, false, VerticalAlign::Centre);
+    DrawLabel(g, Percentage(L"%%%d", p), track, Font(L"Segoe UI", 8.5f, 0xFFFFFFFF, true, 1), 0xFFFFFFFF, true, false,
+              VerticalAlign::Centre);
   if (theme.progressText) {
     // One line at the font's own size: a long status is shortened and keeps the
     // percentage (the whole text is in the log); a smaller or wrapped text in
@@ -78,12 +78,12 @@ void DrawProgress(Gdiplus::GpGraphics* g, const Theme& theme, const ViewState& v
 void DrawTextLines(Gdiplus::GpGraphics* g, const Theme& theme, const ViewState& view) {
   const TextBar& status = theme.statusBar;
   if (status.present)
-    DrawLabel(g, view.status, Rect(status.x, status.y, status.cx, status.cy), status.font, status.font.color,
-              true, true, VerticalAlign::Centre);
+    DrawLabel(g, view.status, Rect(status.x, status.y, status.cx, status.cy), status.font, status.font.color, true,
+              true, VerticalAlign::Centre);
   const TextBar& detail = theme.detailBar;
   if (detail.present) {
-    DrawLabel(g, view.detail, Rect(detail.x, detail.y, detail.cx, detail.cy), detail.font, detail.font.color,
-              true, false, VerticalAlign::Centre);
+    DrawLabel(g, view.detail, Rect(detail.x, detail.y, detail.cx, detail.cy), detail.font, detail.font.color, true,
+              false, VerticalAlign::Centre);
   } else if (!view.detail.empty() && status.present) {
     // Without a detail bar the detail shares the status box, on its right.
     FontSpec font = status.font;
@@ -165,8 +165,7 @@ void DrawButton(Gdiplus::GpGraphics* g, const ThemeButton& button, bool hover, b
     } else if (hover) {
       top = 0xFF7A569C, bottom = 0xFF462C5E;
     }
-    FillRoundedRect(g, {r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1}, std::min(r.h / 3, 6.0f), top, bottom,
-                    outline);
+    FillRoundedRect(g, {r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1}, std::min(r.h / 3, 6.0f), top, bottom, outline);
   }
   // Grey captions mark disabled buttons, except over a greyed picture.
   const bool greyCaption = !enabled && (picture == nullptr || picture == disabled);
@@ -194,12 +193,11 @@ void DrawScene(Gdiplus::GpGraphics* g, const Theme& theme, ViewState& view, bool
   }
 }
 
-bool RenderScene(const Theme& theme, ViewState& view, float scale, uint32_t* pixels, int32_t width,
-                 int32_t height) {
+bool RenderScene(const Theme& theme, ViewState& view, float scale, uint32_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr || width <= 0 || height <= 0) return false;
   Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                    reinterpret_cast<BYTE*>(pixels), &bitmap) != Gdiplus::Ok)
+  if (gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels),
+                                    &bitmap) != Gdiplus::Ok)
     return false;
   Gdiplus::GpGraphics* g = nullptr;
   bool drawn = false;

@@ -25,9 +25,9 @@ MeasureText UnhintedMeasure(const Gdiplus::GpFontFamily* family, INT style, floa
 // Adds `text` to `path` in `box` (world units) with the family at `em` world
 // units per em: broken where GDI+ breaks it (one line unless `wrap`), as many
 // whole lines as the box holds, the last shortened with an ellipsis to fit the
-// box's width (FitOnOneLine) when text is left over or it is too wide, the block centred in the box, each line aligned by `align`
-// (0 left, 1 centre, 2 right). False when nothing was added.
-bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus::GpFontFamily* family,
-                  INT style, float em, const RectF4& box, int32_t align, bool wrap);
+// box's width (FitOnOneLine) when text is left over or it is too wide, the block centred in the box, each line aligned
+// by `align` (0 left, 1 centre, 2 right). False when nothing was added.
+bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus::GpFontFamily* family, INT style,
+                  float em, const RectF4& box, int32_t align, bool wrap);
 
 }  // namespace dl

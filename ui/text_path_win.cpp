@@ -42,15 +42,15 @@ FormatOwner CreateFormat(INT flags, int32_t align, bool ellipsis) {
                                        : align == 2 ? Gdiplus::StringAlignmentFar
                                                     : Gdiplus::StringAlignmentNear);
   gp::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentNear);
-  gp::GdipSetStringFormatTrimming(format, ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter
-                                                   : Gdiplus::StringTrimmingNone);
+  gp::GdipSetStringFormatTrimming(format,
+                                  ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter : Gdiplus::StringTrimmingNone);
   return owner;
 }
 
 // The lines GDI+ wraps the text into at `width`, at most `maxLines`; the last
 // keeps whatever is left. Measured without hinting, as path outlines are.
-std::vector<std::wstring> BreakLines(const std::wstring& text, const Gdiplus::GpFontFamily* family, INT style,
-                                     float em, float width, float lineHeight, int maxLines) {
+std::vector<std::wstring> BreakLines(const std::wstring& text, const Gdiplus::GpFontFamily* family, INT style, float em,
+                                     float width, float lineHeight, int maxLines) {
   std::vector<std::wstring> lines;
   Gdiplus::GpBitmap* rawBitmap = nullptr;
   Gdiplus::GpGraphics* rawGraphics = nullptr;
@@ -129,8 +129,8 @@ MeasureText UnhintedMeasure(const Gdiplus::GpFontFamily* family, INT style, floa
   };
 }
 
-bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus::GpFontFamily* family,
-                  INT style, float em, const RectF4& box, int32_t align, bool wrap) {
+bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus::GpFontFamily* family, INT style,
+                  float em, const RectF4& box, int32_t align, bool wrap) {
   UINT16 emHeight = 0, spacing = 0;
   if (path == nullptr || text.empty() || family == nullptr || em <= 0 ||
       gp::GdipGetEmHeight(family, style, &emHeight) != Gdiplus::Ok ||
@@ -148,8 +148,8 @@ bool AddTextLines(Gdiplus::GpPath* path, const std::wstring& text, const Gdiplus
   for (size_t i = 0; i < lines.size(); ++i) {
     const FormatOwner format = CreateFormat(Gdiplus::StringFormatFlagsNoWrap, align, false);
     const Gdiplus::RectF rect(box.x, top + lineHeight * static_cast<float>(i), box.w, lineHeight * 2);
-    if (format && gp::GdipAddPathString(path, lines[i].c_str(), static_cast<INT>(lines[i].size()), family, style,
-                                        em, &rect, format.get()) == Gdiplus::Ok)
+    if (format && gp::GdipAddPathString(path, lines[i].c_str(), static_cast<INT>(lines[i].size()), family, style, em,
+                                        &rect, format.get()) == Gdiplus::Ok)
       added = true;
   }
   return added;

@@ -17,11 +17,11 @@ namespace dl {
 // One text style.
 struct FontSpec {
   std::wstring face = L"Segoe UI";
-  float size = 9.0f;              // typographic points
-  uint32_t color = 0xFFEBE1C8;    // ARGB, alpha in the top byte
+  float size = 9.0f;            // typographic points
+  uint32_t color = 0xFFEBE1C8;  // ARGB, alpha in the top byte
   bool bold = false;
-  int32_t align = 0;              // 0 left, 1 centre, 2 right
-  bool bottomLine = false;        // text sits on the bottom edge instead of the middle
+  int32_t align = 0;        // 0 left, 1 centre, 2 right
+  bool bottomLine = false;  // text sits on the bottom edge instead of the middle
 };
 
 struct ThemeRect {
@@ -59,16 +59,16 @@ struct ThemeButton {
   int32_t y = 0;
   int32_t cx = 0;
   int32_t cy = 0;
-  ThemeImage images[4];  // normal, hover, pressed, disabled; each may be empty
-  std::wstring link;     // address a Link button opens
-  std::wstring run;      // program under the root a Run button starts
-  std::wstring exe;      // game executable override for a start from this button
-  std::wstring args;     // argument override used together with `exe`
+  ThemeImage images[4];              // normal, hover, pressed, disabled; each may be empty
+  std::wstring link;                 // address a Link button opens
+  std::wstring run;                  // program under the root a Run button starts
+  std::wstring exe;                  // game executable override for a start from this button
+  std::wstring args;                 // argument override used together with `exe`
   std::vector<std::wstring> inject;  // validated relative paths
-  bool hidden = false;   // set by RefreshButtonAvailability; neither drawn nor hit
+  bool hidden = false;               // set by RefreshButtonAvailability; neither drawn nor hit
   std::wstring caption;
   FontSpec font;
-  bool enabled = true;   // false keeps the button disabled for good
+  bool enabled = true;  // false keeps the button disabled for good
 };
 
 struct Theme {
@@ -80,11 +80,11 @@ struct Theme {
   float scale = 1.0f;
   bool escMinimizes = true;
   bool hasProgressBar = false;
-  bool progressText = false;    // the status text is drawn inside the bar
+  bool progressText = false;  // the status text is drawn inside the bar
   ThemeRect progressTextRect;
   FontSpec progressFont;
-  ThemeRect progressRect;       // track
-  ThemeRect progressFillRect;   // the rectangle the fill grows in
+  ThemeRect progressRect;      // track
+  ThemeRect progressFillRect;  // the rectangle the fill grows in
   ThemeImage progressTrack;
   ThemeImage progressFill;
   bool showPercent = false;

@@ -13,8 +13,7 @@ bool Exists(const std::wstring& path) { return StatFile(path).exists; }
 
 }  // namespace
 
-std::wstring ResolveThemeImagePath(std::string_view value, const std::wstring& root,
-                                   const std::wstring& themeDir) {
+std::wstring ResolveThemeImagePath(std::string_view value, const std::wstring& root, const std::wstring& themeDir) {
   const std::string trimmed = Trim(value);
   if (trimmed.empty()) return {};
   std::string normalized;
@@ -31,8 +30,7 @@ std::wstring ResolveThemeImagePath(std::string_view value, const std::wstring& r
   return Exists(besideTheme) ? besideTheme : std::wstring();
 }
 
-ThemeImage LoadThemeImage(std::string_view section, std::string_view key,
-                          const ThemeImageContext& context) {
+ThemeImage LoadThemeImage(std::string_view section, std::string_view key, const ThemeImageContext& context) {
   const std::string value = context.ini.GetString(section, key, "");
   if (value.empty()) return {};
 

@@ -21,24 +21,22 @@ struct ThemeImageSource {
 };
 
 struct ThemeImageContext {
-  const IniFile& ini;        // the theme being loaded
-  std::wstring root;         // installation folder
-  std::wstring themeDir;     // folder of the theme file; may be empty
-  std::wstring& warnings;    // receives "resim yok: <value>\n" for a picture nobody has
+  const IniFile& ini;      // the theme being loaded
+  std::wstring root;       // installation folder
+  std::wstring themeDir;   // folder of the theme file; may be empty
+  std::wstring& warnings;  // receives "resim yok: <value>\n" for a picture nobody has
   ThemeImageSource source;
 };
 
 // The picture named by `key` of `section`. Empty, silently, when the key is
 // absent or blank; empty with a warning line when neither a file nor the
 // embedded copy yields a picture.
-ThemeImage LoadThemeImage(std::string_view section, std::string_view key,
-                          const ThemeImageContext& context);
+ThemeImage LoadThemeImage(std::string_view section, std::string_view key, const ThemeImageContext& context);
 
 // Full path of an existing file (or folder) for a picture value: root +
 // path, then theme folder + path, then theme folder + the path's last
 // component. Empty when none exists or the value is not a valid relative path
 // (so absolute paths never load from disk).
-std::wstring ResolveThemeImagePath(std::string_view value, const std::wstring& root,
-                                   const std::wstring& themeDir);
+std::wstring ResolveThemeImagePath(std::string_view value, const std::wstring& root, const std::wstring& themeDir);
 
 }  // namespace dl

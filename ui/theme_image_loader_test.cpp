@@ -20,8 +20,7 @@ class ThemeImageLoaderTest : public ::testing::Test {
   ThemeImage Lookup(const std::string& value) {
     ini_ = IniFile();
     ini_.Parse("[S]\nK=" + value + "\n");
-    const ThemeImageContext context{ini_, folder_.path(), folder_.Join("skins"), warnings_,
-                                    FakeSource()};
+    const ThemeImageContext context{ini_, folder_.path(), folder_.Join("skins"), warnings_, FakeSource()};
     return LoadThemeImage("S", "K", context);
   }
 
@@ -38,8 +37,7 @@ TEST_F(ThemeImageLoaderTest, RootThenThemeFolderThenThemeFolderWithTheFileNameAl
   EXPECT_EQ(Lookup("img/a.png").width(), 2);
   Write("img/a.png", FakePicture(1, 1));
   EXPECT_EQ(Lookup("img\\a.png").width(), 1);
-  EXPECT_EQ(ResolveThemeImagePath("img/a.png", folder_.path(), folder_.Join("skins")),
-            folder_.Join("img/a.png"));
+  EXPECT_EQ(ResolveThemeImagePath("img/a.png", folder_.path(), folder_.Join("skins")), folder_.Join("img/a.png"));
   EXPECT_TRUE(warnings_.empty());
 }
 

@@ -19,7 +19,8 @@ constexpr std::string_view kBuiltInTheme =
     "[DETAILBAR]\nX=40\nY=352\nCX=640\nCY=20\nFontSize=8.5\nFontColorR=190\nFontColorG=190\n"
     "FontColorB=200\nAlign=right\n"
     "[BTNSTART]\nX=520\nY=370\nCX=160\nCY=38\nTEXT=BA\xC5\x9ELAT\nFontSize=11\nBold=1\n"
-    "[BTNRETRY]\nX=520\nY=370\nCX=160\nCY=38\nTEXT=YEN\xC4\xB0" "DEN DENE\nFontSize=10\nBold=1\n"
+    "[BTNRETRY]\nX=520\nY=370\nCX=160\nCY=38\nTEXT=YEN\xC4\xB0"
+    "DEN DENE\nFontSize=10\nBold=1\n"
     "[BTNREPAIR]\nX=350\nY=370\nCX=160\nCY=38\nTEXT=ONAR\nFontSize=10\n"
     "[BTNMINIMIZE]\nX=640\nY=10\nCX=32\nCY=28\nTEXT=\xE2\x80\x94\n"
     "[BTNEXIT]\nX=676\nY=10\nCX=32\nCY=28\nTEXT=\xE2\x9C\x95\n";
@@ -36,9 +37,7 @@ FontSpec MakeFont(float size, uint32_t color, bool bold, int32_t align) {
 // The file when it is a theme, else the embedded text, else the built-in one.
 // A file without [LAUNCHER] is not a theme: none of its sections are kept.
 void ChooseSource(const std::wstring& themePath, const ThemeImageSource& source, IniFile& ini) {
-  if (!themePath.empty() && StatFile(themePath).exists && ini.Load(themePath) &&
-      ini.HasSection("LAUNCHER"))
-    return;
+  if (!themePath.empty() && StatFile(themePath).exists && ini.Load(themePath) && ini.HasSection("LAUNCHER")) return;
   ini = IniFile();
   std::string text;
   if (source.embedded("Theme.ini", text) && !text.empty())
@@ -51,8 +50,7 @@ void ReadLauncher(const ThemeImageContext& context, Theme& theme) {
   const IniFile& ini = context.ini;
   theme.width = std::clamp(ini.GetInt("LAUNCHER", "WindowSizeX", 800), 200, 4000);
   theme.height = std::clamp(ini.GetInt("LAUNCHER", "WindowSizeY", 600), 150, 3000);
-  if (const std::string title = ini.GetString("LAUNCHER", "Title", ""); !title.empty())
-    theme.title = ToUtf16(title);
+  if (const std::string title = ini.GetString("LAUNCHER", "Title", ""); !title.empty()) theme.title = ToUtf16(title);
   theme.background = LoadThemeImage("LAUNCHER", "BackgroundBMP", context);
   theme.backgroundShadow = LoadThemeImage("LAUNCHER", "BackgroundShadowBMP", context);
   theme.scale = std::clamp(ReadThemeFloat(ini, "LAUNCHER", "Scale", 1.0f), 0.25f, 4.0f);
@@ -122,17 +120,14 @@ ThemeButton ReadButton(const ThemeImageContext& context, const std::string& s) {
   return button;
 }
 
-bool IsButtonSection(std::string_view name) {
-  return name.size() >= 4 && EqualsNoCase(name.substr(0, 3), "BTN");
-}
+bool IsButtonSection(std::string_view name) { return name.size() >= 4 && EqualsNoCase(name.substr(0, 3), "BTN"); }
 
 void ReadNews(const IniFile& ini, Theme& theme) {
   const std::string_view s = ini.HasSection("NEWS") ? "NEWS" : "BROWSER";
   if (!ini.HasSection(s)) return;
   theme.newsEnabled = ini.GetBool(s, "ENABLED", false);
   if (!theme.newsEnabled) return;
-  theme.newsRect = {ini.GetInt(s, "X", 0), ini.GetInt(s, "Y", 0), ini.GetInt(s, "CX", 300),
-                    ini.GetInt(s, "CY", 120)};
+  theme.newsRect = {ini.GetInt(s, "X", 0), ini.GetInt(s, "Y", 0), ini.GetInt(s, "CX", 300), ini.GetInt(s, "CY", 120)};
   const std::string link = ini.GetString(s, "LINK", "");
   theme.newsUrl = ToUtf16(ini.GetString(s, "URL", link));
   theme.newsFont = ReadFontSpec(ini, s, MakeFont(9.0f, 0xFFEBE1C8, false, 0));
@@ -145,8 +140,7 @@ Theme LoadTheme(const std::wstring& themePath, const std::wstring& root) {
   return LoadTheme(themePath, root, ThemeImageSource{});
 }
 
-Theme LoadTheme(const std::wstring& themePath, const std::wstring& root,
-                const ThemeImageSource& source) {
+Theme LoadTheme(const std::wstring& themePath, const std::wstring& root, const ThemeImageSource& source) {
   Theme theme;
   IniFile ini;
   ChooseSource(themePath, source, ini);

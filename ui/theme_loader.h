@@ -19,14 +19,12 @@ namespace dl {
 // installation folder, where pictures are looked up first.
 Theme LoadTheme(const std::wstring& themePath, const std::wstring& root);
 // The same with the pictures and embedded files taken from `source`.
-Theme LoadTheme(const std::wstring& themePath, const std::wstring& root,
-                const ThemeImageSource& source);
+Theme LoadTheme(const std::wstring& themePath, const std::wstring& root, const ThemeImageSource& source);
 
 // The value as a decimal number with '.' or ',' as the separator, whatever the
 // locale ("0,80", "0.80" and "0.8x" all give 0.8); `fallback` when the key is
 // missing, blank or starts with no number.
-float ReadThemeFloat(const IniFile& ini, std::string_view section, std::string_view key,
-                     float fallback);
+float ReadThemeFloat(const IniFile& ini, std::string_view section, std::string_view key, float fallback);
 
 // `base` with the section's font keys (Font, FontSize, FontColorR/G/B/A, Bold,
 // Align, BottomLine) applied and clamped.

@@ -78,10 +78,8 @@ TEST_F(ThemeLoaderTest, WithoutFileAndEmbeddedTextTheBuiltInThemeIsComplete) {
   EXPECT_FLOAT_EQ(theme.detailBar.font.size, 8.5f);
   EXPECT_EQ(theme.detailBar.font.color, 0xFFBEBEC8u);
   EXPECT_EQ(theme.detailBar.font.align, 2);
-  EXPECT_EQ(Sections(theme),
-            (std::vector<std::string>{"BTNSTART", "BTNRETRY", "BTNREPAIR", "BTNMINIMIZE", "BTNEXIT"}));
-  const std::vector<std::wstring> captions = {L"BA\u015ELAT", L"YEN\u0130DEN DENE", L"ONAR",
-                                              L"\u2014", L"\u2715"};
+  EXPECT_EQ(Sections(theme), (std::vector<std::string>{"BTNSTART", "BTNRETRY", "BTNREPAIR", "BTNMINIMIZE", "BTNEXIT"}));
+  const std::vector<std::wstring> captions = {L"BA\u015ELAT", L"YEN\u0130DEN DENE", L"ONAR", L"\u2014", L"\u2715"};
   const ButtonAction actions[] = {ButtonAction::Start, ButtonAction::Retry, ButtonAction::Repair,
                                   ButtonAction::Minimize, ButtonAction::Exit};
   for (size_t i = 0; i < captions.size(); ++i) {
@@ -123,8 +121,7 @@ TEST_F(ThemeLoaderTest, NumbersAreDefaultedAndClamped) {
       {"[LAUNCHER]\n[STATUSBAR]\nFontSize=100\n", statusSize, 72},
       {"[LAUNCHER]\n[STATUSBAR]\nFontSize=1\n", statusSize, 5},
       {"[LAUNCHER]\n[STATUSBAR]\nFontSize=11,5\n", statusSize, 11.5},
-      {"[LAUNCHER]\n[STATUSBAR]\nFontColorR=300\nFontColorG=-4\nFontColorB=16\n", statusColor,
-       0xFFFF0010u},
+      {"[LAUNCHER]\n[STATUSBAR]\nFontColorR=300\nFontColorG=-4\nFontColorB=16\n", statusColor, 0xFFFF0010u},
       {"[LAUNCHER]\n[STATUSBAR]\nFontColorA=128\n", statusColor, 0x80EBE1C8u},
       {"[LAUNCHER]\n[NEWS]\nENABLED=1\nBackAlpha=999\n", newsAlpha, 255},
       {"[LAUNCHER]\n[NEWS]\nENABLED=1\nBackAlpha=-1\n", newsAlpha, 0},
@@ -192,8 +189,7 @@ TEST_F(ThemeLoaderTest, ButtonSectionsAndTheirActions) {
       "[BTNCLOSE]\n"
       "[xBTN]\n"
       "[btnPlay]\nX=7\n");
-  ASSERT_EQ(Sections(theme),
-            (std::vector<std::string>{"btnPlay", "BTNX", "BtnY", "BTNZ", "BTNSTART", "BTNCLOSE"}));
+  ASSERT_EQ(Sections(theme), (std::vector<std::string>{"btnPlay", "BTNX", "BtnY", "BTNZ", "BTNSTART", "BTNCLOSE"}));
   EXPECT_EQ(theme.buttons[0].action, ButtonAction::Start);
   EXPECT_EQ(theme.buttons[0].x, 7);  // the reopened section adds to the first
   EXPECT_EQ(theme.buttons[1].action, ButtonAction::Link);
@@ -262,7 +258,9 @@ TEST_F(ThemeLoaderTest, NewsPanel) {
       {"[NEWS]\nENABLED=0\nURL=https://h.example/\n", false, L"", {0, 0, 0, 0}},
       {"[NEWS]\nENABLED=1\nLINK=https://l.example/\n", true, L"https://l.example/", {0, 0, 300, 120}},
       {"[NEWS]\nENABLED=1\nLINK=https://l.example/\nURL=https://u.example/\nX=5\nY=6\nCX=7\nCY=8\n",
-       true, L"https://u.example/", {5, 6, 7, 8}},
+       true,
+       L"https://u.example/",
+       {5, 6, 7, 8}},
       {"[BROWSER]\nENABLED=1\nURL=https://b.example/\n", true, L"https://b.example/", {0, 0, 300, 120}},
       // NEWS, even switched off, takes precedence over BROWSER.
       {"[NEWS]\n[BROWSER]\nENABLED=1\nURL=https://b.example/\n", false, L"", {0, 0, 0, 0}},
@@ -307,7 +305,7 @@ TEST(ReadThemeFloat, DecimalCommaOrPointWhateverTheLocale) {
   const struct {
     const char* key;
     float expected;
-  } cases[] = {{"a", 0.8f}, {"b", 0.8f}, {"c", 0.8f}, {"d", 7.0f}, {"e", 7.0f},
+  } cases[] = {{"a", 0.8f},   {"b", 0.8f}, {"c", 0.8f}, {"d", 7.0f},     {"e", 7.0f},
                {"f", -15.0f}, {"g", 0.5f}, {"h", 1.2f}, {"absent", 7.0f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(ReadThemeFloat(ini, "S", c.key, 7.0f), c.expected) << c.key;
 }
@@ -316,7 +314,7 @@ TEST(ReadFontSpec, AlignmentWords) {
   const struct {
     const char* value;
     int32_t expected;
-  } cases[] = {{"center", 1}, {"CENTER", 1}, {"Orta", 1}, {"right", 2}, {"SAG", 2},
+  } cases[] = {{"center", 1},     {"CENTER", 1},     {"Orta", 1}, {"right", 2}, {"SAG", 2},
                {"sa\xC4\x9F", 2}, {"SA\xC4\x9E", 0}, {"left", 0}, {"bogus", 0}, {"", 2}};
   FontSpec base;
   base.align = 2;
@@ -355,18 +353,18 @@ TEST(MapButtonAction, ValuesFirstThenSectionNames) {
     const char* value;
     ButtonAction expected;
   } cases[] = {
-      {"BTNX", "start", ButtonAction::Start},     {"BTNX", "BASLAT", ButtonAction::Start},
-      {"BTNX", "exit", ButtonAction::Exit},       {"BTNX", "Kapat", ButtonAction::Exit},
+      {"BTNX", "start", ButtonAction::Start},       {"BTNX", "BASLAT", ButtonAction::Start},
+      {"BTNX", "exit", ButtonAction::Exit},         {"BTNX", "Kapat", ButtonAction::Exit},
       {"BTNX", "minimize", ButtonAction::Minimize}, {"BTNX", "kucult", ButtonAction::Minimize},
-      {"BTNX", "repair", ButtonAction::Repair},   {"BTNX", "ONAR", ButtonAction::Repair},
-      {"BTNX", "link", ButtonAction::Link},       {"BTNX", "run", ButtonAction::Run},
-      {"BTNX", "calistir", ButtonAction::Run},    {"BTNX", "retry", ButtonAction::Retry},
-      {"BTNX", "yeniden", ButtonAction::Retry},   {"BTNX", "starting", ButtonAction::None},
-      {"BTNSTART", "foo", ButtonAction::None},    {"BTNSTART", "", ButtonAction::Start},
-      {"btnstart", "", ButtonAction::Start},      {"BTNEXIT", "", ButtonAction::Exit},
-      {"BTNCLOSE", "", ButtonAction::Exit},       {"BTNMINIMIZE", "", ButtonAction::Minimize},
-      {"BTNREPAIR", "", ButtonAction::Repair},    {"BTNRETRY", "", ButtonAction::Retry},
-      {"BTNSTARTX", "", ButtonAction::None},      {"BTNEXIT", "kucult", ButtonAction::Minimize},
+      {"BTNX", "repair", ButtonAction::Repair},     {"BTNX", "ONAR", ButtonAction::Repair},
+      {"BTNX", "link", ButtonAction::Link},         {"BTNX", "run", ButtonAction::Run},
+      {"BTNX", "calistir", ButtonAction::Run},      {"BTNX", "retry", ButtonAction::Retry},
+      {"BTNX", "yeniden", ButtonAction::Retry},     {"BTNX", "starting", ButtonAction::None},
+      {"BTNSTART", "foo", ButtonAction::None},      {"BTNSTART", "", ButtonAction::Start},
+      {"btnstart", "", ButtonAction::Start},        {"BTNEXIT", "", ButtonAction::Exit},
+      {"BTNCLOSE", "", ButtonAction::Exit},         {"BTNMINIMIZE", "", ButtonAction::Minimize},
+      {"BTNREPAIR", "", ButtonAction::Repair},      {"BTNRETRY", "", ButtonAction::Retry},
+      {"BTNSTARTX", "", ButtonAction::None},        {"BTNEXIT", "kucult", ButtonAction::Minimize},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MapButtonAction(c.section, c.value), c.expected) << c.section << " / " << c.value;
@@ -380,14 +378,9 @@ TEST_F(ThemeLoaderTest, RefreshButtonAvailabilityHidesButtonsThatCannotWork) {
     std::vector<std::wstring> inject;
     bool hidden;
   } cases[] = {
-      {L"", {}, false},
-      {L"bin/oyun.exe", {}, false},
-      {L"bin\\oyun.exe", {}, false},
-      {L"bin/yok.exe", {}, true},
-      {L"../oyun.exe", {}, true},
-      {L"klasor.exe", {}, true},
-      {L"", {L"a.dll"}, true},
-      {L"bin/oyun.exe", {L"a.dll"}, true},
+      {L"", {}, false},           {L"bin/oyun.exe", {}, false},        {L"bin\\oyun.exe", {}, false},
+      {L"bin/yok.exe", {}, true}, {L"../oyun.exe", {}, true},          {L"klasor.exe", {}, true},
+      {L"", {L"a.dll"}, true},    {L"bin/oyun.exe", {L"a.dll"}, true},
   };
   Theme theme;
   for (const auto& c : cases) {

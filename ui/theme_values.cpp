@@ -10,8 +10,7 @@
 namespace dl {
 namespace {
 
-int32_t ReadColorByte(const IniFile& ini, std::string_view section, std::string_view key,
-                      uint32_t fallback) {
+int32_t ReadColorByte(const IniFile& ini, std::string_view section, std::string_view key, uint32_t fallback) {
   return std::clamp(ini.GetInt(section, key, static_cast<int32_t>(fallback & 0xFF)), 0, 255);
 }
 
@@ -26,8 +25,7 @@ int32_t ReadAlign(const IniFile& ini, std::string_view section, int32_t fallback
 
 }  // namespace
 
-float ReadThemeFloat(const IniFile& ini, std::string_view section, std::string_view key,
-                     float fallback) {
+float ReadThemeFloat(const IniFile& ini, std::string_view section, std::string_view key, float fallback) {
   std::string text = ini.GetString(section, key, "");
   if (text.empty()) return fallback;
   std::replace(text.begin(), text.end(), ',', '.');
@@ -37,8 +35,7 @@ float ReadThemeFloat(const IniFile& ini, std::string_view section, std::string_v
 
 FontSpec ReadFontSpec(const IniFile& ini, std::string_view section, const FontSpec& base) {
   FontSpec font = base;
-  if (const std::string face = ini.GetString(section, "Font", ""); !face.empty())
-    font.face = ToUtf16(face);
+  if (const std::string face = ini.GetString(section, "Font", ""); !face.empty()) font.face = ToUtf16(face);
   font.size = std::clamp(ReadThemeFloat(ini, section, "FontSize", base.size), 5.0f, 72.0f);
   const uint32_t r = static_cast<uint32_t>(ReadColorByte(ini, section, "FontColorR", base.color >> 16));
   const uint32_t g = static_cast<uint32_t>(ReadColorByte(ini, section, "FontColorG", base.color >> 8));
@@ -70,18 +67,15 @@ ButtonAction MapButtonAction(std::string_view sectionName, std::string_view acti
     ButtonAction action;
   };
   static constexpr Name kValues[] = {
-      {"start", ButtonAction::Start},       {"baslat", ButtonAction::Start},
-      {"exit", ButtonAction::Exit},         {"kapat", ButtonAction::Exit},
-      {"minimize", ButtonAction::Minimize}, {"kucult", ButtonAction::Minimize},
-      {"repair", ButtonAction::Repair},     {"onar", ButtonAction::Repair},
-      {"link", ButtonAction::Link},         {"run", ButtonAction::Run},
-      {"calistir", ButtonAction::Run},      {"retry", ButtonAction::Retry},
+      {"start", ButtonAction::Start},   {"baslat", ButtonAction::Start},      {"exit", ButtonAction::Exit},
+      {"kapat", ButtonAction::Exit},    {"minimize", ButtonAction::Minimize}, {"kucult", ButtonAction::Minimize},
+      {"repair", ButtonAction::Repair}, {"onar", ButtonAction::Repair},       {"link", ButtonAction::Link},
+      {"run", ButtonAction::Run},       {"calistir", ButtonAction::Run},      {"retry", ButtonAction::Retry},
       {"yeniden", ButtonAction::Retry},
   };
   static constexpr Name kSections[] = {
-      {"BTNSTART", ButtonAction::Start},       {"BTNEXIT", ButtonAction::Exit},
-      {"BTNCLOSE", ButtonAction::Exit},        {"BTNMINIMIZE", ButtonAction::Minimize},
-      {"BTNREPAIR", ButtonAction::Repair},     {"BTNRETRY", ButtonAction::Retry},
+      {"BTNSTART", ButtonAction::Start},       {"BTNEXIT", ButtonAction::Exit},     {"BTNCLOSE", ButtonAction::Exit},
+      {"BTNMINIMIZE", ButtonAction::Minimize}, {"BTNREPAIR", ButtonAction::Repair}, {"BTNRETRY", ButtonAction::Retry},
   };
   if (!actionValue.empty()) {
     for (const Name& name : kValues)

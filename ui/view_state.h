@@ -29,7 +29,7 @@ struct ViewState {
   WindowState state = WindowState::Busy;
   std::wstring status;
   std::wstring detail;
-  double progress = 0;     // drawn clamped to 0..1
+  double progress = 0;  // drawn clamped to 0..1
   bool startEnabled = false;
   bool repairEnabled = false;
   int32_t hoverButton = -1;    // index into the theme's buttons, -1 for none

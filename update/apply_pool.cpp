@@ -40,9 +40,7 @@ bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& e
 
 // A step before the replacement that failed with a system code: the virus
 // scanner's codes make the file blocked.
-ReplaceKind FailureKind(uint32_t code) {
-  return IsScannerBlockCode(code) ? ReplaceKind::Blocked : ReplaceKind::Failed;
-}
+ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? ReplaceKind::Blocked : ReplaceKind::Failed; }
 
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   ApplyOutcome outcome;
@@ -72,8 +70,8 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   limits.minBytesPerSecond = job.options.minRateBytesPerSec;
   limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
   // A failed download leaves its kept bytes (if any) for the next attempt.
-  if (!FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log,
-                     outcome.error, bytes, &code, limits)) {
+  if (!FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log, outcome.error,
+                     bytes, &code, limits)) {
     outcome.kind = FailureKind(code);
     return outcome;
   }
@@ -134,8 +132,8 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
       result.hasFirstInUse = true;
       result.firstInUsePath = file.path;
     }
-    Log(job, FormatText(L"  KULLANIMDA (eski hâliyle kaldı, engel değil): %s — %s", path.c_str(),
-                        outcome.error.c_str()));
+    Log(job,
+        FormatText(L"  KULLANIMDA (eski hâliyle kaldı, engel değil): %s — %s", path.c_str(), outcome.error.c_str()));
     return;
   }
   ++result.failedCount;

@@ -35,10 +35,15 @@ struct FreshFile {
 // flags, which are written only under `resultLock`. The referenced objects belong to
 // the run and outlive the pool.
 struct ApplyJob {
-  ApplyJob(const std::atomic<bool>& cancel, const Manifest& manifest, const SyncOptions& options,
-           HttpClient& client, std::string baseUrl, SyncProgress& progress, SyncResult& result)
-      : cancel(cancel), manifest(manifest), options(options), client(client), baseUrl(std::move(baseUrl)),
-        progress(progress), result(result) {}
+  ApplyJob(const std::atomic<bool>& cancel, const Manifest& manifest, const SyncOptions& options, HttpClient& client,
+           std::string baseUrl, SyncProgress& progress, SyncResult& result)
+      : cancel(cancel),
+        manifest(manifest),
+        options(options),
+        client(client),
+        baseUrl(std::move(baseUrl)),
+        progress(progress),
+        result(result) {}
   ApplyJob(const ApplyJob&) = delete;
   ApplyJob& operator=(const ApplyJob&) = delete;
 
@@ -82,12 +87,12 @@ bool FlushEachDownload(size_t files, uint64_t bytes);
 // download or folder that a virus scanner refused.
 struct ApplyOutcome {
   ReplaceKind kind = ReplaceKind::Failed;
-  uint64_t bytes = 0;        // received, when Done
-  bool stated = false;       // when Done: the installed file's size and time below
+  uint64_t bytes = 0;   // received, when Done
+  bool stated = false;  // when Done: the installed file's size and time below
   int64_t size = 0;
   int64_t lastWrite = 0;
-  std::wstring error;        // the reason (for the log), when not Done
-  std::wstring movedAside;   // the old file's new name, when it was held open
+  std::wstring error;       // the reason (for the log), when not Done
+  std::wstring movedAside;  // the old file's new name, when it was held open
 };
 
 // Records one file's outcome in the job's result under its lock, with its log

@@ -47,8 +47,7 @@ class ApplyPoolTest : public DownloadTest {
 
   // Runs the pool over every listed file.
   void Run(std::string_view items = "") {
-    job_ = std::make_unique<ApplyJob>(cancel_, manifest_, options_, client_, BaseUrl(items), progress_,
-                                      result_);
+    job_ = std::make_unique<ApplyJob>(cancel_, manifest_, options_, client_, BaseUrl(items), progress_, result_);
     for (size_t i = 0; i < manifest_.files.size(); ++i) job_->workList.push_back(i);
     SortLargestFirst(job_->workList, manifest_);
     std::wstring error;
@@ -117,8 +116,8 @@ TEST_F(ApplyPoolTest, DownloadsEveryFileRecordsItAndCountsTheFailures) {
     EXPECT_TRUE(Installed(file.path) == contents_[i]);
     // What the cache may record once the run knows the contents are on disk.
     const FileStat stat = StatFile(root_.Join(file.path));
-    const auto fresh = std::find_if(job_->fresh.begin(), job_->fresh.end(),
-                                    [&](const FreshFile& f) { return f.path == file.path; });
+    const auto fresh =
+        std::find_if(job_->fresh.begin(), job_->fresh.end(), [&](const FreshFile& f) { return f.path == file.path; });
     ASSERT_NE(fresh, job_->fresh.end());
     EXPECT_EQ(fresh->size, static_cast<int64_t>(stat.size));
     EXPECT_EQ(fresh->lastWrite, static_cast<int64_t>(stat.lastWrite));
@@ -191,7 +190,7 @@ TEST_F(ApplyPoolTest, CancellingStopsEachWorkerAfterItsCurrentFile) {
   EXPECT_EQ(Requests(manifest_.files[3], items), 0);
   EXPECT_TRUE(ListFolder(root_.path()).empty());
   EXPECT_EQ(Sorted(Logged()), (std::vector<std::string>{"  deneme 1/3 başarısız: a.dat — iptal edildi",
-                                                         "  deneme 1/3 başarısız: b.dat — iptal edildi"}));
+                                                        "  deneme 1/3 başarısız: b.dat — iptal edildi"}));
 }
 
 TEST(DownloadThreadCountTest, ClampsToOneToSixteenAndNeverMoreThanTheFiles) {
@@ -316,11 +315,16 @@ TEST(FlushEachDownloadTest, FewSmallFilesAreFlushedOneByOneLargeListsAreNot) {
     uint64_t bytes;
     bool flushEach;
   } rows[] = {
-      {1, 1, true},        {64, 64 * kMiB, true}, {65, 1 * kMiB, false},
-      {1, 64 * kMiB + 1, false}, {20000, 600 * kMiB, false}, {7, 1500 * kMiB, false},
+      {1, 1, true},
+      {64, 64 * kMiB, true},
+      {65, 1 * kMiB, false},
+      {1, 64 * kMiB + 1, false},
+      {20000, 600 * kMiB, false},
+      {7, 1500 * kMiB, false},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(FlushEachDownload(row.files, row.bytes), row.flushEach) << row.files << " files, " << row.bytes << " bytes";
+    EXPECT_EQ(FlushEachDownload(row.files, row.bytes), row.flushEach)
+        << row.files << " files, " << row.bytes << " bytes";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace dl {
 
-SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched,
-                                          bool required, const TrustedKey* keys, int32_t keyCount) {
+SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched, bool required,
+                                          const TrustedKey* keys, int32_t keyCount) {
   SignatureJudgement judged;
   switch (fetched.outcome) {
     case SignatureFetch::Found: {
@@ -29,8 +29,7 @@ SignatureJudgement JudgeManifestSignature(std::string_view manifest, const Fetch
       }
       judged.status = L"imza dosyası (manifest.json.sig) sunucuda yok";
       return judged;
-    case SignatureFetch::Failed:
-      break;
+    case SignatureFetch::Failed: break;
   }
   // A signature file that cannot be fetched is not a missing one: treating a
   // network fault as "unsigned" would let anyone on the way strip signatures.

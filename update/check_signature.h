@@ -33,7 +33,7 @@ struct SignatureJudgement {
 // the first `keyCount` rows of `keys`. A missing file (NotFound) is accepted as
 // unsigned only when `required` is false; a Failed fetch fails whatever it
 // brought, never "unsigned".
-SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched,
-                                          bool required, const TrustedKey* keys, int32_t keyCount);
+SignatureJudgement JudgeManifestSignature(std::string_view manifest, const FetchedSignature& fetched, bool required,
+                                          const TrustedKey* keys, int32_t keyCount);
 
 }  // namespace dl

@@ -44,8 +44,8 @@ TEST(JudgeManifestSignatureTest, TheFetchOutcomeTheKeysAndRequiredDecide) {
        L"geçerli (gelistirme, b2f9195ca9cd2995)"},
       {"manifest changed", ChangedManifest(), Found(good), false, 2, SignatureCheck::Failed, rejected},
       {"manifest changed, required", ChangedManifest(), Found(good), true, 2, SignatureCheck::Failed, rejected},
-      {"unsupported version", kFixtureManifest, Found("DM-MANIFEST-IMZA 2 ed25519 b2f9195ca9cd2995 00\n"), false,
-       2, SignatureCheck::Failed, L"TUTMADI: imza sürümü desteklenmiyor"},
+      {"unsupported version", kFixtureManifest, Found("DM-MANIFEST-IMZA 2 ed25519 b2f9195ca9cd2995 00\n"), false, 2,
+       SignatureCheck::Failed, L"TUTMADI: imza sürümü desteklenmiyor"},
       {"only the unnamed row", kFixtureManifest, Found(good), false, 1, SignatureCheck::Failed,
        L"TUTMADI: launcher'da gömülü genel anahtar yok"},
       {"empty file", kFixtureManifest, Found(""), false, 2, SignatureCheck::Failed,
@@ -56,13 +56,18 @@ TEST(JudgeManifestSignatureTest, TheFetchOutcomeTheKeysAndRequiredDecide) {
        L"imza dosyası (manifest.json.sig) sunucuda yok"},
       {"fetch failed, not required", kFixtureManifest, FetchFailed(L"sunucu 500 döndü"), false, 2,
        SignatureCheck::Failed, L"imza dosyası alınamadı: sunucu 500 döndü"},
-      {"fetch failed, required", kFixtureManifest, FetchFailed(L"sunucu 503 döndü"), true, 2,
-       SignatureCheck::Failed, L"imza dosyası alınamadı: sunucu 503 döndü"},
+      {"fetch failed, required", kFixtureManifest, FetchFailed(L"sunucu 503 döndü"), true, 2, SignatureCheck::Failed,
+       L"imza dosyası alınamadı: sunucu 503 döndü"},
       // What a failed fetch left behind is never judged, even a good signature.
       {"fetch failed with a good body", kFixtureManifest, FetchFailed(L"yanıt beklenenden büyük", good), false, 2,
        SignatureCheck::Failed, L"imza dosyası alınamadı: yanıt beklenenden büyük"},
-      {"missing with a body", kFixtureManifest, {SignatureFetch::NotFound, good, L""}, true, 2,
-       SignatureCheck::Failed, L"imza dosyası (manifest.json.sig) sunucuda yok"},
+      {"missing with a body",
+       kFixtureManifest,
+       {SignatureFetch::NotFound, good, L""},
+       true,
+       2,
+       SignatureCheck::Failed,
+       L"imza dosyası (manifest.json.sig) sunucuda yok"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -127,11 +127,11 @@ TEST_F(FetchResumeTest, WhatAKilledRunLeftIsContinuedOnlyWhenItsRecordAndTheServ
   constexpr size_t kKept = 200000;
   struct Row {
     const char* name;
-    std::string served;      // what the server has now
-    std::string partBytes;   // what the kept bytes are taken from
-    bool record;             // a record was left
-    std::string recordSha;   // the record's digest ("" = the file's)
-    std::string validator;   // the record's validator ("" = the server's for `content`)
+    std::string served;     // what the server has now
+    std::string partBytes;  // what the kept bytes are taken from
+    bool record;            // a record was left
+    std::string recordSha;  // the record's digest ("" = the file's)
+    std::string validator;  // the record's validator ("" = the server's for `content`)
     int requests;
     std::vector<std::string> ranges;  // Range header of each request
     uint64_t received;
@@ -165,7 +165,8 @@ TEST_F(FetchResumeTest, WhatAKilledRunLeftIsContinuedOnlyWhenItsRecordAndTheServ
     ASSERT_TRUE(ReadWholeFile(Part(file), onDisk));
     EXPECT_TRUE(onDisk == row.served);
     EXPECT_EQ(Requests(file), row.requests);
-    for (size_t i = 0; i < row.ranges.size(); ++i) EXPECT_EQ(RangeOf(file, static_cast<int>(i) + 1), row.ranges[i]) << i;
+    for (size_t i = 0; i < row.ranges.size(); ++i)
+      EXPECT_EQ(RangeOf(file, static_cast<int>(i) + 1), row.ranges[i]) << i;
     EXPECT_EQ(bytes_, row.received);
     EXPECT_EQ(progress_.downloadBytesDone.load(), kSize);
     EXPECT_FALSE(StatFile(limits_.recordPath).exists);
@@ -189,7 +190,8 @@ TEST_F(FetchResumeTest, AWholeKeptFileNeedsNoRequestAndACancelKeepsWhatCameForTh
   progress_.downloadBytesDone = 0;
   const std::string stalled = "stall=5,after=150000";
   std::thread canceller([&] {
-    for (int i = 0; i < 200 && Requests(again, stalled) < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 200 && Requests(again, stalled) < 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     cancel_ = true;
   });

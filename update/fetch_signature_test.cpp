@@ -27,9 +27,7 @@ class FetchSignatureTest : public testing::Test {
     manifestUrl_ = FaultServerUrl(folder_ + "/manifest.json?v=7");
   }
 
-  void ServeSignature(const std::string& text) {
-    ASSERT_TRUE(FaultServerStore(folder_ + "/manifest.json.sig", text));
-  }
+  void ServeSignature(const std::string& text) { ASSERT_TRUE(FaultServerStore(folder_ + "/manifest.json.sig", text)); }
 
   // False when the fetch was cancelled; the judgement is then left alone.
   bool Check(const std::string& manifest, bool required) {

@@ -27,8 +27,8 @@ constexpr size_t kVersionDigits = 16;
 constexpr size_t kHashBuffer = 1 << 20;
 
 bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '/' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '/' || c == '_' || c == '~';
 }
 
 // Bytes of an earlier transfer that the next one may continue.
@@ -54,8 +54,7 @@ uint64_t FileSizeOrZero(const std::wstring& path) {
 
 // The kept bytes of `tempPath`, hashed into `hasher`, when its record names
 // this very content; else nothing (and a record for other content is gone).
-Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const std::wstring& tempPath,
-              Sha256& hasher) {
+Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const std::wstring& tempPath, Sha256& hasher) {
   PartRecord record;
   if (!LoadPartRecord(recordPath, record)) return {};
   const FileStat stat = StatFile(tempPath);
@@ -208,8 +207,8 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       std::wstring note;
       if (keptBytes > 0) note = FormatText(L" (%s kaldığı yerden sürdürüldü)", FormatBytes(keptBytes).c_str());
       if (keep) note += FormatText(L" — %s saklandı", FormatBytes(FileSizeOrZero(tempPath)).c_str());
-      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts,
-                            ToUtf16(file.path).c_str(), reason.c_str(), note.c_str()));
+      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts, ToUtf16(file.path).c_str(),
+                            reason.c_str(), note.c_str()));
     }
     if (result.cancelled || result.notFound) return false;
     // A continued file that does not add up is fetched whole once more.

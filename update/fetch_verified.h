@@ -30,8 +30,8 @@ struct FetchLimits {
   // The file's resume record (PartRecordPath); empty: nothing is kept between
   // attempts or runs.
   std::wstring recordPath;
-  RateLimit* cap = nullptr;          // shared speed cap, may be null
-  uint32_t minBytesPerSecond = 0;    // rate floor (FileGetOptions); 0: none
+  RateLimit* cap = nullptr;        // shared speed cap, may be null
+  uint32_t minBytesPerSecond = 0;  // rate floor (FileGetOptions); 0: none
   uint32_t minRateWindowMs = 0;
 };
 

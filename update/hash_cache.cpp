@@ -15,9 +15,7 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-int64_t IntegerOf(const JsonValue& value) {
-  return value.kind == JsonKind::Number ? value.integer : 0;
-}
+int64_t IntegerOf(const JsonValue& value) { return value.kind == JsonKind::Number ? value.integer : 0; }
 
 // `hex` is 64 lower-case hex characters (IsSha256Hex).
 std::array<uint8_t, 32> DigestBytes(std::string_view hex) {
@@ -158,8 +156,7 @@ bool HashCache::Put(std::string_view path, int64_t size, int64_t mtime, const st
   const size_t slot = FindSlot(path);
   if (slots_[slot] != 0) {
     Record& record = records_[slots_[slot] - 1];
-    if (record.live && record.path == path && record.size == size && record.mtime == mtime &&
-        record.digest == digest)
+    if (record.live && record.path == path && record.size == size && record.mtime == mtime && record.digest == digest)
       return false;
     if (!record.live) ++live_;
     record.path.assign(path);

@@ -47,16 +47,11 @@ TEST(HashCacheTest, LookupNeedsTheKeySizeAndTimeExactly) {
     int64_t size, mtime;
     std::string expected;
   } cases[] = {
-      {"Data/A.pak", 1000, kTime, kDigestA},
-      {"data\\a.PAK", 1000, kTime, kDigestA},
-      {"DATA/a.pak", 1000, kTime, kDigestA},
-      {"veri/şehir.PAK", 5000000000, kTime, kDigestB},
-      {"Data/A.pak", 1001, kTime, "(yok)"},
-      {"Data/A.pak", 1000, kTime + 1, "(yok)"},
-      {"Data/A.pak", 1000, kTime - 1, "(yok)"},
-      {"Veri/Şehir.pak", 5000000000 - 4294967296, kTime, "(yok)"},
-      {"Data/A.pa", 1000, kTime, "(yok)"},
-      {"A.pak", 1000, kTime, "(yok)"},
+      {"Data/A.pak", 1000, kTime, kDigestA},    {"data\\a.PAK", 1000, kTime, kDigestA},
+      {"DATA/a.pak", 1000, kTime, kDigestA},    {"veri/şehir.PAK", 5000000000, kTime, kDigestB},
+      {"Data/A.pak", 1001, kTime, "(yok)"},     {"Data/A.pak", 1000, kTime + 1, "(yok)"},
+      {"Data/A.pak", 1000, kTime - 1, "(yok)"}, {"Veri/Şehir.pak", 5000000000 - 4294967296, kTime, "(yok)"},
+      {"Data/A.pa", 1000, kTime, "(yok)"},      {"A.pak", 1000, kTime, "(yok)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -114,11 +109,21 @@ TEST(HashCacheTest, SaveWritesTheExactLayout) {
       "{\n"
       "  \"format\": 1,\n"
       "  \"files\": [\n"
-      "    {\"path\": \"C\", \"size\": 5000000000, \"mtime\": 134060832000000001, \"sha256\": \"" + kDigestC + "\"},\n"
-      "    {\"path\": \"a\", \"size\": 1, \"mtime\": 134060832000000000, \"sha256\": \"" + kDigestA + "\"},\n"
-      "    {\"path\": \"a/b\", \"size\": 3, \"mtime\": 134060832000000000, \"sha256\": \"" + kDigestA + "\"},\n"
-      "    {\"path\": \"b\", \"size\": 2, \"mtime\": 134060832000000000, \"sha256\": \"" + kDigestB + "\"},\n"
-      "    {\"path\": \"Üst/dosya \\\"tırnak\\\".txt\", \"size\": 0, \"mtime\": 0, \"sha256\": \"" + kDigestC + "\"}\n"
+      "    {\"path\": \"C\", \"size\": 5000000000, \"mtime\": 134060832000000001, \"sha256\": \"" +
+      kDigestC +
+      "\"},\n"
+      "    {\"path\": \"a\", \"size\": 1, \"mtime\": 134060832000000000, \"sha256\": \"" +
+      kDigestA +
+      "\"},\n"
+      "    {\"path\": \"a/b\", \"size\": 3, \"mtime\": 134060832000000000, \"sha256\": \"" +
+      kDigestA +
+      "\"},\n"
+      "    {\"path\": \"b\", \"size\": 2, \"mtime\": 134060832000000000, \"sha256\": \"" +
+      kDigestB +
+      "\"},\n"
+      "    {\"path\": \"Üst/dosya \\\"tırnak\\\".txt\", \"size\": 0, \"mtime\": 0, \"sha256\": \"" +
+      kDigestC +
+      "\"}\n"
       "  ]\n"
       "}\n";
   EXPECT_EQ(SaveToText(cache, temp), expected);
@@ -158,7 +163,9 @@ TEST(HashCacheTest, LoadKeepsOnlyCompleteEntries) {
       {"not JSON", Files(Element("a", good)) + ",", false, 0},
       {"empty file", "", false, 0},
       {"upper-case digest dropped",
-       Files(Element("a", "\"size\": 1, \"mtime\": 2, \"sha256\": \"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\"") +
+       Files(Element("a",
+                     "\"size\": 1, \"mtime\": 2, \"sha256\": "
+                     "\"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\"") +
              "," + Element("b", good)),
        true, 1},
       {"short digest dropped",
@@ -210,7 +217,8 @@ TEST(HashCacheTest, LoadTakesRepeatedMembersAndEscapes) {
       "{\"files\": [" + Element("yok.txt", "\"size\": 1, \"mtime\": 1, \"sha256\": \"" + kDigestA + "\"") +
       "], \"files\": [" +
       Element("\\u00d6zel/\\\"a\\\".txt", "\"size\": 1, \"size\": 2, \"mtime\": 3, \"sha256\": \"" + kDigestB + "\"") +
-      ", " + Element("b", "\"size\": 4, \"mtime\": 5, \"sha256\": \"\\u0062" + kDigestC.substr(1) + "\", \"not\": [1.5e3]") +
+      ", " +
+      Element("b", "\"size\": 4, \"mtime\": 5, \"sha256\": \"\\u0062" + kDigestC.substr(1) + "\", \"not\": [1.5e3]") +
       "], \"format\": 1}";
   ASSERT_TRUE(WriteFileAtomic(path, first.data(), first.size()));
   HashCache cache;
@@ -250,7 +258,11 @@ TEST(HashCacheTest, SaveIfChangedWritesOnlyAfterARealChange) {
       {"a new entry", [](HashCache& c) { c.Store("c.pak", 3, kTime, kDigestC); }, true},
       {"removing a missing path", [](HashCache& c) { c.Remove("yok.pak"); }, false},
       {"removing an entry", [](HashCache& c) { c.Remove("b.pak"); }, true},
-      {"pruning nothing", [](HashCache& c) { c.Prune({PathKey("Veri/a.pak"), PathKey("b.pak")}); }, false},
+      {"pruning nothing",
+       [](HashCache& c) {
+         c.Prune({PathKey("Veri/a.pak"), PathKey("b.pak")});
+       },
+       false},
       {"pruning an entry", [](HashCache& c) { c.Prune({PathKey("b.pak")}); }, true},
   };
   for (const auto& row : rows) {

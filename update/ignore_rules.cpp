@@ -132,8 +132,7 @@ bool IgnoreRules::Matches(std::string_view relativePath) const {
       size_t start = 0;
       while (true) {
         const size_t end = whole.find('/', start);
-        if (GlobMatches(rule.pattern, whole.substr(start, end == kNone ? kNone : end - start)))
-          return true;
+        if (GlobMatches(rule.pattern, whole.substr(start, end == kNone ? kNone : end - start))) return true;
         if (end == kNone) break;
         start = end + 1;
       }

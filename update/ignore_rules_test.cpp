@@ -346,8 +346,8 @@ TEST(SyncExclusionsTest, RemoveProtectionCoversSettingsAtTheRootOnly) {
 // "ignore" patterns they must keep exactly what the sweep keeps.
 TEST(SyncExclusionsTest, TheNamedKeepSetIsTheSweepsOwn) {
   const std::vector<std::string> texts = SweepBuiltInKeeps();
-  EXPECT_EQ(texts, (std::vector<std::string>{"LauncherData/", "*.part", "*.old", "/Server.ini", "/Option.ini",
-                                             "/Hata/"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"LauncherData/", "*.part", "*.old", "/Server.ini", "/Option.ini", "/Hata/"}));
   IgnoreRules named;
   named.AddAll(texts);
   const IgnoreRules sweep = SweepRules({}, "");

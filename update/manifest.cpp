@@ -55,25 +55,20 @@ bool ReadRemove(const JsonValue& root, std::vector<std::string>& remove, std::st
   remove.reserve(list->items.size());
   PathKeySet keys(list->items.size());
   for (const JsonValue& item : list->items) {
-    if (item.kind != JsonKind::String)
-      return Fail(error, "manifest 'remove' içinde geçersiz yol (): ?");
+    if (item.kind != JsonKind::String) return Fail(error, "manifest 'remove' içinde geçersiz yol (): ?");
     if (!AddRemoveEntry(item.text, remove, keys, error)) return false;
   }
   return true;
 }
 
 bool ReadFile(const JsonValue& item, size_t index, ManifestFile& file, std::string& error) {
-  if (item.kind != JsonKind::Object)
-    return Fail(error, FormatNarrow("manifest files[%zu] nesne değil", index));
+  if (item.kind != JsonKind::Object) return Fail(error, FormatNarrow("manifest files[%zu] nesne değil", index));
   const JsonValue* path = item.Find("path");
   const JsonValue* size = item.Find("size");
   const JsonValue* sha256 = item.Find("sha256");
-  if (path == nullptr || path->kind != JsonKind::String || size == nullptr ||
-      size->kind != JsonKind::Number || !size->isInteger || sha256 == nullptr ||
-      sha256->kind != JsonKind::String)
-    return Fail(
-        error,
-        FormatNarrow("manifest files[%zu]: path / size / sha256 eksik ya da yanlış türde", index));
+  if (path == nullptr || path->kind != JsonKind::String || size == nullptr || size->kind != JsonKind::Number ||
+      !size->isInteger || sha256 == nullptr || sha256->kind != JsonKind::String)
+    return Fail(error, FormatNarrow("manifest files[%zu]: path / size / sha256 eksik ya da yanlış türde", index));
   const JsonValue* once = item.Find("once");
   if (!CheckFile(path->text, size->integer, sha256->text,
                  once != nullptr && once->kind == JsonKind::Bool && once->boolean, file, error))
@@ -88,18 +83,15 @@ bool ReadFile(const JsonValue& item, size_t index, ManifestFile& file, std::stri
 }
 
 // `keys` keeps views of the paths in `files`, whose room is reserved first.
-bool ReadFiles(const JsonValue& root, std::vector<ManifestFile>& files, PathKeySet& keys,
-               std::string& error) {
+bool ReadFiles(const JsonValue& root, std::vector<ManifestFile>& files, PathKeySet& keys, std::string& error) {
   const JsonValue* list = root.Find("files");
-  if (list == nullptr || list->kind != JsonKind::Array)
-    return Fail(error, "manifestte 'files' dizisi yok");
+  if (list == nullptr || list->kind != JsonKind::Array) return Fail(error, "manifestte 'files' dizisi yok");
   files.reserve(list->items.size());
   for (size_t i = 0; i < list->items.size(); ++i) {
     ManifestFile file;
     if (!ReadFile(list->items[i], i, file, error)) return false;
     files.push_back(std::move(file));
-    if (!keys.Insert(files.back().path))
-      return Fail(error, "manifestte aynı dosya iki kez var: " + files.back().path);
+    if (!keys.Insert(files.back().path)) return Fail(error, "manifestte aynı dosya iki kez var: " + files.back().path);
   }
   return true;
 }
@@ -108,8 +100,7 @@ bool ReadFiles(const JsonValue& root, std::vector<ManifestFile>& files, PathKeyS
 bool ReadTree(const char* data, size_t length, Manifest& manifest, std::string& error) {
   JsonValue root;
   std::string jsonError;
-  if (!ParseJson(data, length, root, &jsonError))
-    return Fail(error, "manifest JSON hatası: " + jsonError);
+  if (!ParseJson(data, length, root, &jsonError)) return Fail(error, "manifest JSON hatası: " + jsonError);
   if (root.kind != JsonKind::Object) return Fail(error, "manifest bir JSON nesnesi değil");
 
   if (!ReadFormat(root, manifest.format, error)) return false;

@@ -35,9 +35,8 @@ bool CheckFormat(int64_t integer, int32_t& format, std::string& error) {
   format = ToInt32(integer);
   if (format < 1) return Fail(error, "manifest 'format' alanı geçersiz");
   if (format > 1)
-    return Fail(error,
-                FormatNarrow("manifest biçimi (%d) bu launcher'dan yeni; launcher güncellenmeli",
-                             static_cast<int>(format)));
+    return Fail(error, FormatNarrow("manifest biçimi (%d) bu launcher'dan yeni; launcher güncellenmeli",
+                                    static_cast<int>(format)));
   return true;
 }
 
@@ -58,8 +57,7 @@ bool NormalizeLaunch(Manifest& manifest, std::string& error) {
   return true;
 }
 
-bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, PathKeySet& keys,
-                    std::string& error) {
+bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, PathKeySet& keys, std::string& error) {
   std::string normalized;
   std::string reason;
   if (!ValidateRelativePath(text, normalized, &reason))
@@ -70,8 +68,8 @@ bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, Pat
   return true;
 }
 
-bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, bool once,
-               ManifestFile& file, std::string& error) {
+bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, bool once, ManifestFile& file,
+               std::string& error) {
   std::string reason;
   if (!ValidateRelativePath(path, file.path, &reason))
     return Fail(error, "manifestte geçersiz yol (" + reason + "): " + std::string(path));
@@ -93,11 +91,9 @@ void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file)
   file.blockIndexSha256 = std::move(digest);
 }
 
-bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys,
-                             std::string& error) {
+bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys, std::string& error) {
   for (const std::string& entry : remove)
-    if (fileKeys.Contains(entry))
-      return Fail(error, "manifestte aynı yol hem 'files' hem 'remove' içinde: " + entry);
+    if (fileKeys.Contains(entry)) return Fail(error, "manifestte aynı yol hem 'files' hem 'remove' içinde: " + entry);
   return true;
 }
 

@@ -23,12 +23,11 @@ bool NormalizeLaunch(Manifest& manifest, std::string& error);
 
 // One entry of "remove"; a path already listed is dropped quietly. `keys` keeps
 // views of the kept entries: `remove` must have room reserved for all of them.
-bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, PathKeySet& keys,
-                    std::string& error);
+bool AddRemoveEntry(std::string_view text, std::vector<std::string>& remove, PathKeySet& keys, std::string& error);
 
 // One entry of "files" whose members have the right types.
-bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, bool once,
-               ManifestFile& file, std::string& error);
+bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, bool once, ManifestFile& file,
+               std::string& error);
 
 // Takes a file entry's "blockIndex" members when they describe an index (a
 // size from 1 byte to 256 MiB and a SHA-256); anything else leaves none.
@@ -36,7 +35,6 @@ void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file)
 
 // A path both installed and deleted would be fetched and then thrown away on
 // every run; the release is contradictory, so it is refused.
-bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys,
-                             std::string& error);
+bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys, std::string& error);
 
 }  // namespace dl

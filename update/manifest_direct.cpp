@@ -185,10 +185,8 @@ bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manife
   std::string unused;
   int64_t format = 0;
   if (key == "format")
-    return FirstTime(seen, kFormat) && cursor.Integer(format) &&
-           CheckFormat(format, manifest.format, unused);
-  if (key == "generatedAtUtc")
-    return FirstTime(seen, kGeneratedAt) && ReadText(cursor, manifest.generatedAtUtc);
+    return FirstTime(seen, kFormat) && cursor.Integer(format) && CheckFormat(format, manifest.format, unused);
+  if (key == "generatedAtUtc") return FirstTime(seen, kGeneratedAt) && ReadText(cursor, manifest.generatedAtUtc);
   if (key == "expiresUtc") return FirstTime(seen, kExpires) && ReadText(cursor, manifest.expiresUtc);
   if (key == "baseUrl") return FirstTime(seen, kBaseUrl) && ReadText(cursor, manifest.baseUrl);
   if (key == "deleteExtraneous")

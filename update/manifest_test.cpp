@@ -65,12 +65,9 @@ Manifest Sentinel() {
 
 std::string Files(std::string_view entries) { return "{\"files\":[" + std::string(entries) + "]}"; }
 
-std::string Entry(std::string_view pathJson, std::string_view sizeJson = "1",
-                  std::string_view shaJson = "") {
-  const std::string sha =
-      shaJson.empty() ? "\"" + std::string(kDigest) + "\"" : std::string(shaJson);
-  return "{\"path\":" + std::string(pathJson) + ",\"size\":" + std::string(sizeJson) +
-         ",\"sha256\":" + sha + "}";
+std::string Entry(std::string_view pathJson, std::string_view sizeJson = "1", std::string_view shaJson = "") {
+  const std::string sha = shaJson.empty() ? "\"" + std::string(kDigest) + "\"" : std::string(shaJson);
+  return "{\"path\":" + std::string(pathJson) + ",\"size\":" + std::string(sizeJson) + ",\"sha256\":" + sha + "}";
 }
 
 TEST(ManifestTest, AcceptedDocumentsGiveTheirModel) {
@@ -117,8 +114,7 @@ TEST(ManifestTest, AcceptedDocumentsGiveTheirModel) {
       {R"({"ignore":"*.log","files":[]})", [](Manifest&) {}},
       // Later duplicates are dropped, whatever their spelling.
       {R"({"remove":["x","X","./x"],"files":[]})", [](Manifest& m) { m.remove = {"x"}; }},
-      {R"({"remove":["ör/Ş.txt","ÖR\\ş.TXT"],"files":[]})",
-       [](Manifest& m) { m.remove = {"ör/Ş.txt"}; }},
+      {R"({"remove":["ör/Ş.txt","ÖR\\ş.TXT"],"files":[]})", [](Manifest& m) { m.remove = {"ör/Ş.txt"}; }},
       {R"({"remove":[],"files":[]})", [](Manifest&) {}},
       // Launch: an empty exe means no game; a non-object leaves the defaults.
       {R"({"launch":{"exe":""},"files":[]})", [](Manifest& m) { m.launchExe = ""; }},
@@ -128,8 +124,7 @@ TEST(ManifestTest, AcceptedDocumentsGiveTheirModel) {
       {R"({"launch":{"workingDir":""},"files":[]})", [](Manifest&) {}},
       {R"({"launch":{"workingDir":"."},"files":[]})", [](Manifest&) {}},
       {R"({"launch":{"workingDir":null},"files":[]})", [](Manifest&) {}},
-      {R"({"launch":{"workingDir":"a\\.\\b\\"},"files":[]})",
-       [](Manifest& m) { m.launchDir = "a/b"; }},
+      {R"({"launch":{"workingDir":"a\\.\\b\\"},"files":[]})", [](Manifest& m) { m.launchDir = "a/b"; }},
       {R"({"launch":{"args":"-tam"},"files":[]})", [](Manifest& m) { m.launchArgs = "-tam"; }},
       // Keys are case-sensitive: these are unknown keys, not the real ones.
       {R"({"Format":9,"BaseUrl":"y","files":[]})", [](Manifest&) {}},
@@ -190,36 +185,29 @@ TEST(ManifestTest, RejectedDocumentsGiveTheirMessage) {
       // Beyond 32 bits the version saturates instead of wrapping round to 1.
       {R"({"format":4294967297,"files":[]})",
        "manifest biçimi (2147483647) bu launcher'dan yeni; launcher güncellenmeli"},
-      {R"({"format":1e10,"files":[]})",
-       "manifest biçimi (2147483647) bu launcher'dan yeni; launcher güncellenmeli"},
+      {R"({"format":1e10,"files":[]})", "manifest biçimi (2147483647) bu launcher'dan yeni; launcher güncellenmeli"},
       {R"({"format":-4294967295,"files":[]})", "manifest 'format' alanı geçersiz"},
       {R"({"format":1e300,"files":[]})", "manifest 'format' alanı geçersiz"},
       // Launch.
-      {R"({"launch":{"exe":"../Oyun.exe"},"files":[]})",
-       "manifest launch.exe geçersiz ('..' içeriyor): ../Oyun.exe"},
+      {R"({"launch":{"exe":"../Oyun.exe"},"files":[]})", "manifest launch.exe geçersiz ('..' içeriyor): ../Oyun.exe"},
       {R"({"launch":{"exe":"C:\\Oyun\\Oyun.exe"},"files":[]})",
        "manifest launch.exe geçersiz (geçersiz karakter içeriyor (< > : \" | ? *)): "
        "C:\\Oyun\\Oyun.exe"},
       {R"({"launch":{"exe":"CON"},"files":[]})",
        "manifest launch.exe geçersiz (Windows aygıt adı (CON, NUL, COM1 ...)): CON"},
       {R"({"launch":{"exe":"./"},"files":[]})", "manifest launch.exe geçersiz (boş yol): ./"},
-      {R"({"launch":{"workingDir":"bin/../.."},"files":[]})",
-       "manifest launch.workingDir geçersiz ('..' içeriyor)"},
-      {R"({"launch":{"workingDir":"/oyun"},"files":[]})",
-       "manifest launch.workingDir geçersiz (mutlak yol)"},
-      {R"({"launch":{"workingDir":".."},"files":[]})",
-       "manifest launch.workingDir geçersiz ('..' içeriyor)"},
+      {R"({"launch":{"workingDir":"bin/../.."},"files":[]})", "manifest launch.workingDir geçersiz ('..' içeriyor)"},
+      {R"({"launch":{"workingDir":"/oyun"},"files":[]})", "manifest launch.workingDir geçersiz (mutlak yol)"},
+      {R"({"launch":{"workingDir":".."},"files":[]})", "manifest launch.workingDir geçersiz ('..' içeriyor)"},
       // Only the exact text "." names the root; other spellings of it are validated.
-      {R"({"launch":{"workingDir":"./"},"files":[]})",
-       "manifest launch.workingDir geçersiz (boş yol)"},
+      {R"({"launch":{"workingDir":"./"},"files":[]})", "manifest launch.workingDir geçersiz (boş yol)"},
       // Remove.
       {R"({"remove":"x","files":[]})", "manifest 'remove' bir dizi değil"},
       {R"({"remove":{},"files":[]})", "manifest 'remove' bir dizi değil"},
       {R"({"remove":null,"files":[]})", "manifest 'remove' bir dizi değil"},
       {R"({"remove":[5],"files":[]})", "manifest 'remove' içinde geçersiz yol (): ?"},
       {R"({"remove":["a",null],"files":[]})", "manifest 'remove' içinde geçersiz yol (): ?"},
-      {R"({"remove":["../x"],"files":[]})",
-       "manifest 'remove' içinde geçersiz yol ('..' içeriyor): ../x"},
+      {R"({"remove":["../x"],"files":[]})", "manifest 'remove' içinde geçersiz yol ('..' içeriyor): ../x"},
       {R"({"remove":[""],"files":[]})", "manifest 'remove' içinde geçersiz yol (boş yol): "},
       {R"({"remove":["a\\b\\nul.txt"],"files":[]})",
        "manifest 'remove' içinde geçersiz yol (Windows aygıt adı (CON, NUL, COM1 ...)): "
@@ -244,42 +232,31 @@ TEST(ManifestTest, RejectedDocumentsGiveTheirMessage) {
       {Files(Entry("\"a\"", "99999999999999999999")), shape0},
       {Files(Entry("\"a\"", "null")), shape0},
       {Files(R"({"path":"a","size":1})"), shape0},
-      {Files(ok + "," + Entry("\"a\"", "1", "5")),
-       "manifest files[1]: path / size / sha256 eksik ya da yanlış türde"},
+      {Files(ok + "," + Entry("\"a\"", "1", "5")), "manifest files[1]: path / size / sha256 eksik ya da yanlış türde"},
       // The type check comes before the path check within one entry.
       {Files(Entry("\"../x\"", "\"5\"")), shape0},
       // Files: values.
       {Files(Entry("\"../x\"")), "manifestte geçersiz yol ('..' içeriyor): ../x"},
       {Files(Entry(R"("a\\..\\..\\b")")), "manifestte geçersiz yol ('..' içeriyor): a\\..\\..\\b"},
-      {Files(Entry("\"C:/x\"")),
-       "manifestte geçersiz yol (geçersiz karakter içeriyor (< > : \" | ? *)): C:/x"},
+      {Files(Entry("\"C:/x\"")), "manifestte geçersiz yol (geçersiz karakter içeriyor (< > : \" | ? *)): C:/x"},
       {Files(Entry("\"\"")), "manifestte geçersiz yol (boş yol): "},
       {Files(Entry("\"a\\tb\"")), "manifestte geçersiz yol (denetim karakteri içeriyor): a\tb"},
-      {Files(Entry("\"a\\\\b.\"")),
-       "manifestte geçersiz yol (parça nokta ya da boşlukla bitiyor): a\\b."},
+      {Files(Entry("\"a\\\\b.\"")), "manifestte geçersiz yol (parça nokta ya da boşlukla bitiyor): a\\b."},
       {Files(Entry(R"("a\\b.txt")", "-1")), "manifestte negatif boyut: a/b.txt"},
       {Files(Entry("\"x\"", "-9223372036854775808")), "manifestte negatif boyut: x"},
-      {Files(Entry("\"./x\"", "1", "\"" + std::string(kDigest).substr(1) + "\"")),
-       "manifestte geçersiz sha256: x"},
-      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest) + "0\"")),
-       "manifestte geçersiz sha256: x"},
+      {Files(Entry("\"./x\"", "1", "\"" + std::string(kDigest).substr(1) + "\"")), "manifestte geçersiz sha256: x"},
+      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest) + "0\"")), "manifestte geçersiz sha256: x"},
       {Files(Entry("\"x\"", "1", "\"\"")), "manifestte geçersiz sha256: x"},
-      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest).substr(1) + "g\"")),
-       "manifestte geçersiz sha256: x"},
-      {Files(Entry("\"x\"", "1", "\" " + std::string(kDigest).substr(1) + "\"")),
-       "manifestte geçersiz sha256: x"},
+      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest).substr(1) + "g\"")), "manifestte geçersiz sha256: x"},
+      {Files(Entry("\"x\"", "1", "\" " + std::string(kDigest).substr(1) + "\"")), "manifestte geçersiz sha256: x"},
       // Only A-F are folded; a non-ASCII letter is not a digit.
-      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest).substr(2) + "ı\"")),
-       "manifestte geçersiz sha256: x"},
+      {Files(Entry("\"x\"", "1", "\"" + std::string(kDigest).substr(2) + "ı\"")), "manifestte geçersiz sha256: x"},
       // The negative size is reported before the bad digest.
       {Files(Entry("\"x\"", "-1", "\"zz\"")), "manifestte negatif boyut: x"},
       // Duplicates: the message names the later entry, normalized.
-      {Files(Entry("\"a/b.txt\"") + "," + Entry(R"("A\\B.TXT")")),
-       "manifestte aynı dosya iki kez var: A/B.TXT"},
-      {Files(Entry("\"ör/ş.txt\"") + "," + Entry("\"ÖR/Ş.TXT\"")),
-       "manifestte aynı dosya iki kez var: ÖR/Ş.TXT"},
-      {Files(Entry("\"a\"") + "," + Entry("\"b\"") + "," + Entry("\"./a/\"")),
-       "manifestte aynı dosya iki kez var: a"},
+      {Files(Entry("\"a/b.txt\"") + "," + Entry(R"("A\\B.TXT")")), "manifestte aynı dosya iki kez var: A/B.TXT"},
+      {Files(Entry("\"ör/ş.txt\"") + "," + Entry("\"ÖR/Ş.TXT\"")), "manifestte aynı dosya iki kez var: ÖR/Ş.TXT"},
+      {Files(Entry("\"a\"") + "," + Entry("\"b\"") + "," + Entry("\"./a/\"")), "manifestte aynı dosya iki kez var: a"},
       // A path both installed and removed; the message names the remove entry.
       {R"({"remove":["data\\X.PAK"],"files":[)" + Entry("\"Data/x.pak\"") + "]}",
        "manifestte aynı yol hem 'files' hem 'remove' içinde: data/X.PAK"},
@@ -289,8 +266,7 @@ TEST(ManifestTest, RejectedDocumentsGiveTheirMessage) {
       {R"({"format":2,"launch":{"exe":"../x"}})", newer2},
       {R"({"launch":{"exe":"../x","workingDir":"../y"},"remove":5})",
        "manifest launch.exe geçersiz ('..' içeriyor): ../x"},
-      {R"({"launch":{"workingDir":"../y"},"remove":5})",
-       "manifest launch.workingDir geçersiz ('..' içeriyor)"},
+      {R"({"launch":{"workingDir":"../y"},"remove":5})", "manifest launch.workingDir geçersiz ('..' içeriyor)"},
       {R"({"remove":[5],"files":5})", "manifest 'remove' içinde geçersiz yol (): ?"},
       {R"({"remove":["a"],"files":[)" + Entry("\"a\"") + "," + Entry("\"A\"") + "]}",
        "manifestte aynı dosya iki kez var: A"},
@@ -321,8 +297,7 @@ TEST(ManifestTest, LargeFileListKeepsOrderAndFindsLateDuplicates) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) entries += ',';
     entries +=
-        Entry("\"klasor" + std::to_string(i % 37) + "\\\\dosya" + std::to_string(i) + ".dat\"",
-              std::to_string(i));
+        Entry("\"klasor" + std::to_string(i % 37) + "\\\\dosya" + std::to_string(i) + ".dat\"", std::to_string(i));
   }
   const std::string head = "{\"remove\":[\"eski/0\"],\"files\":[";
   const std::string document = head + entries + "]}";
@@ -331,8 +306,7 @@ TEST(ManifestTest, LargeFileListKeepsOrderAndFindsLateDuplicates) {
   ASSERT_TRUE(ParseManifest(document.data(), document.size(), manifest, error)) << error;
   ASSERT_EQ(manifest.files.size(), static_cast<size_t>(count));
   for (int i = 0; i < count; i += 997) {
-    EXPECT_EQ(manifest.files[i].path,
-              "klasor" + std::to_string(i % 37) + "/dosya" + std::to_string(i) + ".dat");
+    EXPECT_EQ(manifest.files[i].path, "klasor" + std::to_string(i % 37) + "/dosya" + std::to_string(i) + ".dat");
     EXPECT_EQ(manifest.files[i].size, i);
   }
 
@@ -433,35 +407,19 @@ std::string RandomDigest(Random& rng) {
       for (char& c : digest)
         if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
       break;
-    case 1:
-      digest.pop_back();
-      break;
-    case 2:
-      digest += 'a';
-      break;
-    case 3:
-      digest[rng.Below(64)] = "gGz -"[rng.Below(5)];
-      break;
-    case 4:
-      digest.clear();
-      break;
-    default:
-      break;  // still valid
+    case 1: digest.pop_back(); break;
+    case 2: digest += 'a'; break;
+    case 3: digest[rng.Below(64)] = "gGz -"[rng.Below(5)]; break;
+    case 4: digest.clear(); break;
+    default: break;  // still valid
   }
   return Quote(digest);
 }
 
 std::string RandomSize(Random& rng) {
-  static const char* const kOdd[] = {"-1",
-                                     "0",
-                                     "10.0",
-                                     "1e3",
-                                     "\"5\"",
-                                     "9223372036854775807",
-                                     "-9223372036854775808",
-                                     "99999999999999999999",
-                                     "-0",
-                                     "null"};
+  static const char* const kOdd[] = {
+      "-1", "0",   "10.0", "1e3", "\"5\"", "9223372036854775807", "-9223372036854775808", "99999999999999999999",
+      "-0", "null"};
   if (!rng.Spoil(20)) return std::to_string(rng.Below(1000000000));
   return rng.Pick(kOdd);
 }
@@ -477,8 +435,7 @@ std::string RandomFileEntry(Random& rng) {
   if (!rng.Spoil(3)) members.push_back("\"path\":" + Maybe(rng, Quote(RandomPath(rng)), 3));
   if (!rng.Spoil(3)) members.push_back("\"size\":" + Maybe(rng, RandomSize(rng), 3));
   if (!rng.Spoil(3)) members.push_back("\"sha256\":" + Maybe(rng, RandomDigest(rng), 3));
-  if (rng.Percent(30))
-    members.push_back("\"once\":" + Maybe(rng, rng.Percent(50) ? "true" : "false", 20));
+  if (rng.Percent(30)) members.push_back("\"once\":" + Maybe(rng, rng.Percent(50) ? "true" : "false", 20));
   if (rng.Percent(20)) {
     const std::string index =
         "{\"size\":" + Maybe(rng, RandomSize(rng), 20) + ",\"sha256\":" + Maybe(rng, RandomDigest(rng), 20) + "}";
@@ -495,26 +452,19 @@ std::string RandomDocument(Random& rng) {
   std::vector<std::string> members;
   if (rng.Percent(30)) {
     static const char* const kGood[] = {"1", "1.5", "1e0", "1.999"};
-    static const char* const kBad[] = {"0",          "2",    "-1",    "\"1\"", "1e10",
-                                       "4294967297", "0.99", "1e300", "-1e300"};
-    members.push_back("\"format\":" +
-                      std::string(rng.Spoil(40) ? rng.Pick(kBad) : rng.Pick(kGood)));
+    static const char* const kBad[] = {"0", "2", "-1", "\"1\"", "1e10", "4294967297", "0.99", "1e300", "-1e300"};
+    members.push_back("\"format\":" + std::string(rng.Spoil(40) ? rng.Pick(kBad) : rng.Pick(kGood)));
   }
-  if (rng.Percent(30))
-    members.push_back("\"generatedAtUtc\":" + Maybe(rng, "\"2024-05-01T10:00:00Z\"", 10));
-  if (rng.Percent(20))
-    members.push_back("\"expiresUtc\":" + Maybe(rng, "\"2027-05-01T10:00:00Z\"", 10));
-  if (rng.Percent(30))
-    members.push_back("\"baseUrl\":" + Maybe(rng, "\"https://cdn/dosyalar/\"", 10));
+  if (rng.Percent(30)) members.push_back("\"generatedAtUtc\":" + Maybe(rng, "\"2024-05-01T10:00:00Z\"", 10));
+  if (rng.Percent(20)) members.push_back("\"expiresUtc\":" + Maybe(rng, "\"2027-05-01T10:00:00Z\"", 10));
+  if (rng.Percent(30)) members.push_back("\"baseUrl\":" + Maybe(rng, "\"https://cdn/dosyalar/\"", 10));
   if (rng.Percent(30)) members.push_back("\"deleteExtraneous\":" + Maybe(rng, "true", 20));
   if (rng.Percent(40)) {
     std::string launch = "{";
-    if (rng.Percent(60))
-      launch += "\"exe\":" + Maybe(rng, Quote(rng.Percent(20) ? "" : RandomPath(rng)), 5) + ",";
+    if (rng.Percent(60)) launch += "\"exe\":" + Maybe(rng, Quote(rng.Percent(20) ? "" : RandomPath(rng)), 5) + ",";
     if (rng.Percent(40)) launch += "\"args\":" + Maybe(rng, Quote("-pencere \"x\""), 10) + ",";
     if (rng.Percent(60))
-      launch +=
-          "\"workingDir\":" + Maybe(rng, Quote(rng.Percent(20) ? "." : RandomPath(rng)), 5) + ",";
+      launch += "\"workingDir\":" + Maybe(rng, Quote(rng.Percent(20) ? "." : RandomPath(rng)), 5) + ",";
     launch += "\"z\":0}";
     members.push_back("\"launch\":" + Maybe(rng, launch, 10));
   }
@@ -544,21 +494,11 @@ void Damage(Random& rng, std::string& document) {
   for (size_t n = 1 + rng.Below(3); n > 0 && !document.empty(); --n) {
     const size_t at = rng.Below(document.size());
     switch (rng.Below(5)) {
-      case 0:
-        document[at] = static_cast<char>(document[at] ^ (1 << rng.Below(8)));
-        break;
-      case 1:
-        document[at] = "\"{}[],:\\0-.eE\x80\xFF"[rng.Below(16)];
-        break;
-      case 2:
-        document.erase(at, 1);
-        break;
-      case 3:
-        document.insert(at, 1, static_cast<char>(rng.Below(256)));
-        break;
-      default:
-        document.resize(at);
-        break;
+      case 0: document[at] = static_cast<char>(document[at] ^ (1 << rng.Below(8))); break;
+      case 1: document[at] = "\"{}[],:\\0-.eE\x80\xFF"[rng.Below(16)]; break;
+      case 2: document.erase(at, 1); break;
+      case 3: document.insert(at, 1, static_cast<char>(rng.Below(256))); break;
+      default: document.resize(at); break;
     }
   }
 }
@@ -599,11 +539,9 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
 
 // Reads "<digits><suffix>" that make up the whole of `text`.
 bool IsNumberThen(std::string_view text, std::string_view suffix, uint64_t& number) {
-  if (text.size() <= suffix.size() || text.substr(text.size() - suffix.size()) != suffix)
-    return false;
+  if (text.size() <= suffix.size() || text.substr(text.size() - suffix.size()) != suffix) return false;
   const std::string_view digits = text.substr(0, text.size() - suffix.size());
-  if (digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
+  if (digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
   number = std::stoull(std::string(digits));
   return true;
 }
@@ -636,32 +574,28 @@ std::string UnknownMessage(const std::string& error) {
   if (TakePrefix(rest, "manifest JSON hatası: "))
     return rest.find(" (konum ") != std::string_view::npos && rest.back() == ')' ? "" : "JSON tail";
   if (TakePrefix(rest, "manifest biçimi ("))
-    return IsNumberThen(rest, ") bu launcher'dan yeni; launcher güncellenmeli", number) &&
-                   number >= 2 && number <= INT32_MAX
+    return IsNumberThen(rest, ") bu launcher'dan yeni; launcher güncellenmeli", number) && number >= 2 &&
+                   number <= INT32_MAX
                ? ""
                : "format number";
-  if (TakePrefix(rest, "manifest launch.exe geçersiz "))
-    return IsReasonAndRawPath(rest) ? "" : "exe tail";
+  if (TakePrefix(rest, "manifest launch.exe geçersiz ")) return IsReasonAndRawPath(rest) ? "" : "exe tail";
   if (TakePrefix(rest, "manifest launch.workingDir geçersiz (")) {
     for (const char* reason : kPathReasons)
       if (rest == std::string(reason) + ")") return "";
     return "workingDir reason";
   }
-  if (TakePrefix(rest, "manifest 'remove' içinde geçersiz yol "))
-    return IsReasonAndRawPath(rest) ? "" : "remove tail";
+  if (TakePrefix(rest, "manifest 'remove' içinde geçersiz yol ")) return IsReasonAndRawPath(rest) ? "" : "remove tail";
   if (TakePrefix(rest, "manifest files[")) {
     if (IsNumberThen(rest, "] nesne değil", number)) return "";
     if (IsNumberThen(rest, "]: path / size / sha256 eksik ya da yanlış türde", number)) return "";
     return "files index message";
   }
-  if (TakePrefix(rest, "manifestte geçersiz yol "))
-    return IsReasonAndRawPath(rest) ? "" : "path tail";
-  for (const char* prefix : {"manifestte negatif boyut: ", "manifestte geçersiz sha256: ",
-                             "manifestte aynı dosya iki kez var: ",
-                             "manifestte aynı yol hem 'files' hem 'remove' içinde: "}) {
+  if (TakePrefix(rest, "manifestte geçersiz yol ")) return IsReasonAndRawPath(rest) ? "" : "path tail";
+  for (const char* prefix :
+       {"manifestte negatif boyut: ", "manifestte geçersiz sha256: ", "manifestte aynı dosya iki kez var: ",
+        "manifestte aynı yol hem 'files' hem 'remove' içinde: "}) {
     rest = error;
-    if (TakePrefix(rest, prefix))
-      return IsNormalizedPath(std::string(rest)) ? "" : "normalized tail";
+    if (TakePrefix(rest, prefix)) return IsNormalizedPath(std::string(rest)) ? "" : "normalized tail";
   }
   return "unknown message";
 }
@@ -687,9 +621,8 @@ TEST(ManifestTest, RandomVariationsEitherKeepEveryPromiseOrFailWithAKnownMessage
     } else {
       ++rejected;
       messageKinds.insert(error.substr(0, 20));
-      EXPECT_EQ(UnknownMessage(error), "")
-          << "round " << round << ", message: " << error << "\ndocument:\n"
-          << document;
+      EXPECT_EQ(UnknownMessage(error), "") << "round " << round << ", message: " << error << "\ndocument:\n"
+                                           << document;
       EXPECT_EQ(Describe(target), Describe(Sentinel())) << "round " << round;
     }
   }
@@ -714,8 +647,7 @@ TEST(ManifestTest, DirectReadingGivesTheTreeReadingsResultOrGivesUp) {
       // A member twice: the tree reading keeps the last value in the first place.
       const size_t open = document.find('{');
       const size_t comma = document.find(",\n", open);
-      if (open != std::string::npos && comma != std::string::npos)
-        document += document.substr(open, comma - open);
+      if (open != std::string::npos && comma != std::string::npos) document += document.substr(open, comma - open);
     }
     if (rng.Spoil(30)) Damage(rng, document);
     const std::vector<char> bytes(document.begin(), document.end());
@@ -747,10 +679,15 @@ TEST(ManifestTest, DirectReadingTakesTheUsualDocument) {
   const std::string document =
       "\xEF\xBB\xBF{\n  \"format\": 1,\n  \"generatedAtUtc\": \"2026-12-14T04:54:33Z\",\n"
       "  \"launch\": {\"exe\": \"Oyun\\\\Duskmere.exe\", \"args\": \"-q \\\"x\\\"\", \"workingDir\": \".\"},\n"
-      "  \"deleteExtraneous\": true,\n  \"ignore\": [\"*.log\", \"\", 5],\n  \"remove\": [\"eski/a.dat\", \"ESKI\\\\A.DAT\"],\n"
+      "  \"deleteExtraneous\": true,\n  \"ignore\": [\"*.log\", \"\", 5],\n  \"remove\": [\"eski/a.dat\", "
+      "\"ESKI\\\\A.DAT\"],\n"
       "  \"files\": [\n"
-      "    {\"path\": \"data/\\u00f6r/\\u015f.txt\", \"size\": 2601, \"sha256\": \"" + std::string(kDigestUpper) + "\"},\n"
-      "    {\"path\": \"Option.ini\", \"size\": 0, \"sha256\": \"" + std::string(kDigest) + "\", \"once\": true, \"x\": [1.5, {}]}\n"
+      "    {\"path\": \"data/\\u00f6r/\\u015f.txt\", \"size\": 2601, \"sha256\": \"" +
+      std::string(kDigestUpper) +
+      "\"},\n"
+      "    {\"path\": \"Option.ini\", \"size\": 0, \"sha256\": \"" +
+      std::string(kDigest) +
+      "\", \"once\": true, \"x\": [1.5, {}]}\n"
       "  ]\n}\n";
   Manifest fromDirect;
   ASSERT_TRUE(ReadManifestDirect(document.data(), document.size(), fromDirect));

@@ -23,9 +23,7 @@ class MovedAsideTest : public ::testing::Test {
   }
 
   std::wstring Ledger() const { return MovedAsideLedgerPath(options_.dataDir); }
-  void WriteLedger(const std::string& text) {
-    ASSERT_TRUE(WriteFileAtomic(Ledger(), text.data(), text.size()));
-  }
+  void WriteLedger(const std::string& text) { ASSERT_TRUE(WriteFileAtomic(Ledger(), text.data(), text.size())); }
   std::string ReadLedger() const {
     std::string text;
     if (!ReadWholeFile(Ledger(), text)) return "<missing>";
@@ -99,8 +97,7 @@ TEST_F(MovedAsideTest, ALedgerWithNothingLeftToDoIsDeletedWithoutALogLine) {
     std::string text;
   };
   const Row rows[] = {
-      {"copies deleted by hand",
-       ToUtf8(temp_.Join("a.1.old")) + "\r\n" + ToUtf8(temp_.Join("b.2.old")) + "\r\n"},
+      {"copies deleted by hand", ToUtf8(temp_.Join("a.1.old")) + "\r\n" + ToUtf8(temp_.Join("b.2.old")) + "\r\n"},
       {"empty file", ""},
       {"only line ends", "\r\n\n\r\n"},
       {"only spaces", "   \r\n \n  "},
@@ -129,11 +126,11 @@ TEST_F(MovedAsideTest, LinesNamingAnythingButACopyBelowTheRootAreDroppedUntouche
   // Leaves the root by its parent references, though it starts with the root.
   const std::wstring escaping = temp_.Join("Data") + kNativeSeparator + L".." + kNativeSeparator + L".." +
                                 kNativeSeparator + FileNamePart(temp_.path()) + L"-yan.2.old";
-  const std::wstring escapingTarget = ParentDirectory(temp_.path()) + kNativeSeparator +
-                                      FileNamePart(temp_.path()) + L"-yan.2.old";
+  const std::wstring escapingTarget =
+      ParentDirectory(temp_.path()) + kNativeSeparator + FileNamePart(temp_.path()) + L"-yan.2.old";
   ASSERT_TRUE(WriteFileAtomic(escapingTarget, "x", 1));
-  WriteLedger(ToUtf8(outside) + "\r\n" + ToUtf8(plain) + "\r\n" + ToUtf8(escaping) + "\r\n" + ToUtf8(copy) +
-              "\r\n" + ToUtf8(settings) + "\r\n" + ToUtf8(temp_.path()) + "\r\n");
+  WriteLedger(ToUtf8(outside) + "\r\n" + ToUtf8(plain) + "\r\n" + ToUtf8(escaping) + "\r\n" + ToUtf8(copy) + "\r\n" +
+              ToUtf8(settings) + "\r\n" + ToUtf8(temp_.path()) + "\r\n");
 
   CleanMovedAside(options_);
   EXPECT_TRUE(StatFile(outside).exists);
@@ -159,8 +156,7 @@ TEST_F(MovedAsideTest, AppendAddsLinesInOrderAfterTheExistingOnes) {
   EXPECT_EQ(ReadLedger(),
             "C:\\Oyun\\Game.exe.1.old\r\nC:\\Oyun\\Data\\a\xC4\x9F"
             "a\xC3\xA7.pak.2.old\r\nC:\\Oyun\\Client.dll.3.old\r\n");
-  EXPECT_EQ(ListFolder(options_.dataDir), std::vector<std::wstring>{L"yana_alinan.txt"})
-      << "no temporary file left";
+  EXPECT_EQ(ListFolder(options_.dataDir), std::vector<std::wstring>{L"yana_alinan.txt"}) << "no temporary file left";
 }
 
 TEST_F(MovedAsideTest, AppendStartsAMissingLedgerAndIgnoresAnEmptyList) {

@@ -57,7 +57,6 @@ PathKeySet::PathKeySet(size_t expected) {
   paths_.reserve(expected);
 }
 
-
 size_t PathKeySet::Find(std::string_view folded, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {

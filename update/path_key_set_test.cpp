@@ -13,10 +13,9 @@ namespace {
 // Two paths are the same member exactly when their PathKey is equal.
 TEST(PathKeySetTest, EqualExactlyWhenThePathKeysAreEqual) {
   const std::vector<std::string> paths = {
-      "a",          "A",          "b",           "data/x.pak",   "DATA\\X.PAK", "Data/X.pak",
-      "data/x.pa",  "data/x.pakk", "ör/ş.txt",   "ÖR/Ş.TXT",     "Ör/ş.TXT",    "or/s.txt",
-      "ı",          "I",          "i",           "İ",            "",            "a/b/c",
-      "a\\b\\C",    "[x]",        "{x}",         "@",            "`",           "Z",
+      "a",        "A",        "b",        "data/x.pak", "DATA\\X.PAK", "Data/X.pak", "data/x.pa", "data/x.pakk",
+      "ör/ş.txt", "ÖR/Ş.TXT", "Ör/ş.TXT", "or/s.txt",   "ı",           "I",          "i",         "İ",
+      "",         "a/b/c",    "a\\b\\C",  "[x]",        "{x}",         "@",          "`",         "Z",
   };
   for (const std::string& first : paths) {
     for (const std::string& second : paths) {

@@ -30,8 +30,7 @@ ReplaceKind Refuse(std::wstring& error, ReplaceKind kind, std::wstring text) {
 // installation is never left without the file.
 ReplaceKind MoveAsideAndReplace(const std::wstring& source, const std::wstring& target, uint32_t heldCode,
                                 std::wstring& error, std::wstring& movedAside) {
-  const std::wstring aside =
-      target + FormatText(L".%llu.old", static_cast<unsigned long long>(TickCountMs()));
+  const std::wstring aside = target + FormatText(L".%llu.old", static_cast<unsigned long long>(TickCountMs()));
   if (!MoveFileWithFlags(target, aside, 0))
     return Refuse(error, ReplaceKind::InUse, L"KULLANIMDA — " + WindowsErrorText(heldCode));
   uint32_t code = 0;
@@ -45,13 +44,9 @@ ReplaceKind MoveAsideAndReplace(const std::wstring& source, const std::wstring& 
 
 }  // namespace
 
-bool IsScannerBlockCode(uint32_t code) {
-  return code == kErrorVirusInfected || code == kErrorVirusDeleted;
-}
+bool IsScannerBlockCode(uint32_t code) { return code == kErrorVirusInfected || code == kErrorVirusDeleted; }
 
-void SleepMilliseconds(uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SleepMilliseconds(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 ReplaceKind ReplaceFile(const std::wstring& source, const std::wstring& target, std::wstring& error,
                         std::wstring* movedAside, const ReplacePause& pause) {
@@ -62,8 +57,7 @@ ReplaceKind ReplaceFile(const std::wstring& source, const std::wstring& target, 
     const FileStat stat = StatFile(target);
     if (stat.exists && stat.isDirectory) return Refuse(error, ReplaceKind::Failed, L"aynı adda bir klasör var");
 
-    const bool held =
-        code == kErrorAccessDenied || code == kErrorSharingViolation || code == kErrorLockViolation;
+    const bool held = code == kErrorAccessDenied || code == kErrorSharingViolation || code == kErrorLockViolation;
     if (code == kErrorAccessDenied && stat.exists && (stat.attributes & kAttributeReadOnly)) {
       // The refusal is the attribute's: waiting would not change it.
       ClearReadOnly(target);
@@ -74,8 +68,7 @@ ReplaceKind ReplaceFile(const std::wstring& source, const std::wstring& target, 
         if (!stat.exists)
           return Refuse(error, ReplaceKind::Failed,
                         L"dosya yerine konamadı (yeni dosya başka bir programda açık) — " + WindowsErrorText(code));
-        if (movedAside == nullptr)
-          return Refuse(error, ReplaceKind::InUse, L"KULLANIMDA — " + WindowsErrorText(code));
+        if (movedAside == nullptr) return Refuse(error, ReplaceKind::InUse, L"KULLANIMDA — " + WindowsErrorText(code));
         return MoveAsideAndReplace(source, target, code, error, *movedAside);
       }
       pause(pauseMs);

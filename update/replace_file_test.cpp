@@ -92,17 +92,10 @@ TEST(ReplaceFileFailureTest, FailuresWithoutWaitingLeaveBothFilesAlone) {
     const std::wstring source = temp.Join("Veri.pak.part");
     const std::wstring target = temp.Join(row.setup == TargetFolderMissing ? "Yok/Veri.pak" : "Veri.pak");
     switch (row.setup) {
-      case EmptyFolder:
-        ASSERT_TRUE(CreateDirectories(target));
-        break;
-      case FullFolder:
-        ASSERT_TRUE(WriteFileAtomic(temp.Join("Veri.pak/ic.pak"), "x", 1));
-        break;
-      case SourceGone:
-        ASSERT_TRUE(WriteFileAtomic(target, "old", 3));
-        break;
-      case TargetFolderMissing:
-        break;
+      case EmptyFolder: ASSERT_TRUE(CreateDirectories(target)); break;
+      case FullFolder: ASSERT_TRUE(WriteFileAtomic(temp.Join("Veri.pak/ic.pak"), "x", 1)); break;
+      case SourceGone: ASSERT_TRUE(WriteFileAtomic(target, "old", 3)); break;
+      case TargetFolderMissing: break;
     }
     if (row.setup != SourceGone) {
       ASSERT_TRUE(WriteFileAtomic(source, "new", 3));
@@ -133,8 +126,15 @@ TEST(IsScannerBlockCodeTest, OnlyTheScannersTwoCodesCount) {
   const struct {
     uint32_t code;
     bool blocked;
-  } rows[] = {{225, true},  {226, true},  {0, false},   {kErrorFileNotFound, false}, {kErrorPathNotFound, false},
-              {kErrorAccessDenied, false}, {kErrorSharingViolation, false}, {224, false}, {227, false}};
+  } rows[] = {{225, true},
+              {226, true},
+              {0, false},
+              {kErrorFileNotFound, false},
+              {kErrorPathNotFound, false},
+              {kErrorAccessDenied, false},
+              {kErrorSharingViolation, false},
+              {224, false},
+              {227, false}};
   for (const auto& row : rows) EXPECT_EQ(IsScannerBlockCode(row.code), row.blocked) << "code " << row.code;
 }
 

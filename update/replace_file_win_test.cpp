@@ -25,8 +25,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 class Holder {
  public:
   Holder(const std::wstring& path, DWORD share)
-      : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)) {}
+      : handle_(
+            CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~Holder() {
     if (valid()) CloseHandle(handle_);
   }
@@ -120,8 +120,7 @@ TEST_F(ReplaceFileWinTest, ATargetHeldWithDeleteSharingIsMovedAsideAfterFourPaus
   EXPECT_EQ(Read(target_), "new");
   EXPECT_EQ(Read(aside), "old");
   EXPECT_EQ(holder.Content(), "old");
-  EXPECT_EQ(ListFolder(temp_.path()),
-            (std::vector<std::wstring>{L"Client.dll", L"Client.dll." + digits + L".old"}));
+  EXPECT_EQ(ListFolder(temp_.path()), (std::vector<std::wstring>{L"Client.dll", L"Client.dll." + digits + L".old"}));
 }
 
 TEST_F(ReplaceFileWinTest, WithoutAPlaceForTheMovedAsideNameAHeldTargetStays) {

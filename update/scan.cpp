@@ -34,7 +34,7 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
   // their full path, so an unchanged installation never holds the whole
   // release's paths at once.
   std::vector<ScanItem> items;
-  std::vector<uint32_t> itemIndex;  // manifest index of each item
+  std::vector<uint32_t> itemIndex;     // manifest index of each item
   std::vector<uint32_t> cachedDiffer;  // cache digest differs from the manifest's
   std::vector<std::wstring> fullPaths;
   std::string digest;
@@ -64,8 +64,8 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
         result.toFetch.push_back(index);
         continue;
       }
-      if (!options.repair && cache.Lookup(entry.path, static_cast<int64_t>(stat.size),
-                                          static_cast<int64_t>(stat.lastWrite), digest)) {
+      if (!options.repair &&
+          cache.Lookup(entry.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), digest)) {
         if (digest != entry.sha256) cachedDiffer.push_back(index);
         continue;
       }

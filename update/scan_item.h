@@ -14,7 +14,7 @@ struct ScanItem {
   bool exists = false;
   bool isDir = false;
   int64_t size = 0;
-  int64_t mtime = 0;  // last-write FILETIME (UTC, 100 ns since 1601)
+  int64_t mtime = 0;        // last-write FILETIME (UTC, 100 ns since 1601)
   uint32_t attributes = 0;  // Windows attribute bits (base/files.h)
   std::string sha256;       // lower-case hex when `hashed`, else empty
   bool hashed = false;

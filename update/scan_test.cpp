@@ -63,7 +63,8 @@ TEST_F(ScanTest, TheCacheIsTrustedOnSizeAndTimeAndARepairRunReadsEveryRightSized
   } lies[] = {{"Data/A.pak", "zzzz"}, {"Data/B.pak", "bbbb"}};
   for (const auto& lie : lies) {
     const FileStat stat = StatFile(temp_.Join(lie.path));
-    cache_.Store(lie.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), DigestOf(lie.claimed));
+    cache_.Store(lie.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite),
+                 DigestOf(lie.claimed));
   }
 
   ScanResult normal = Scan();
@@ -96,9 +97,9 @@ TEST_F(ScanTest, TheCacheIsTrustedOnSizeAndTimeAndARepairRunReadsEveryRightSized
 TEST_F(ScanTest, MetadataDecidesWithoutReading) {
   struct Row {
     const char* path;
-    const char* release;   // content the manifest lists
-    const char* local;     // content on disk; null = nothing there
-    bool folder;           // a folder where the file should be
+    const char* release;  // content the manifest lists
+    const char* local;    // content on disk; null = nothing there
+    bool folder;          // a folder where the file should be
     bool once;
     bool fetched;
     bool hashed;
@@ -164,7 +165,6 @@ TEST_F(ScanTest, MetadataDecisionsComeFirstThenDigestDecisionsEachInManifestOrde
   }
 }
 
-
 // A large installation has its metadata read by several threads in blocks; every
 // entry must still get its own answer, whichever block and thread it fell in.
 TEST_F(ScanTest, ALargeManifestGetsEveryEntrysOwnMetadata) {
@@ -187,8 +187,7 @@ TEST_F(ScanTest, ALargeManifestGetsEveryEntrysOwnMetadata) {
         ASSERT_TRUE(CreateDirectories(temp_.Join(name)));
         expected.push_back(static_cast<uint32_t>(i));
         break;
-      default:
-        Install(name, content);
+      default: Install(name, content);
     }
   }
   for (int threads : {1, 2, 4}) {

@@ -57,7 +57,8 @@ class ScanTest : public testing::Test {
   bool Cached(std::string_view relative, std::string* digest = nullptr) const {
     const FileStat stat = StatFile(temp_.Join(relative));
     std::string found;
-    const bool hit = cache_.Lookup(relative, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), found);
+    const bool hit =
+        cache_.Lookup(relative, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), found);
     if (digest != nullptr) *digest = found;
     return hit;
   }

@@ -95,8 +95,7 @@ SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_
 
   std::string_view text = signatureFile;
   if (text.size() > 2 && text.substr(0, 3) == kByteOrderMark) text.remove_prefix(3);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   if (text.find_first_of("\r\n") != std::string_view::npos)
     return Fail(error, kNotOneLine, SignatureVerdict::Malformed);
 
@@ -124,8 +123,7 @@ SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_
     const TrustedKey& row = table[i];
     if (row.keyName == nullptr) continue;
     if (Ed25519KeyId(std::span<const uint8_t, 32>(row.publicKey)) != wantedId) continue;
-    if (VerifyEd25519(std::span<const uint8_t, 32>(row.publicKey), message.data(), message.size(),
-                      signature)) {
+    if (VerifyEd25519(std::span<const uint8_t, 32>(row.publicKey), message.data(), message.size(), signature)) {
       if (matchedKeyName != nullptr) *matchedKeyName = row.keyName;
       return SignatureVerdict::Valid;
     }

@@ -31,10 +31,9 @@ std::string SignatureUrl(const std::string& manifestUrl);
 
 // Checks `signatureFile` (the fetched text) against `manifest` (the fetched
 // bytes) with the named rows among the first `count` rows of `table` whose key
-// id (crypto/key_id.h) is the file's field 4, in table order. Every output is optional and is cleared first: `keyId` gets field 4 as
-// written once fields 4 and 5 are well formed, `matchedKeyName` the verifying
-// row's name (only for Valid), `error` the Turkish reason (UTF-8; empty for
-// Valid).
+// id (crypto/key_id.h) is the file's field 4, in table order. Every output is optional and is cleared first: `keyId`
+// gets field 4 as written once fields 4 and 5 are well formed, `matchedKeyName` the verifying row's name (only for
+// Valid), `error` the Turkish reason (UTF-8; empty for Valid).
 SignatureVerdict VerifyManifestSignature(std::string_view manifest, std::string_view signatureFile,
                                          const TrustedKey* table, int32_t count, std::string* keyId,
                                          std::string* matchedKeyName, std::string* error);

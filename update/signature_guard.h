@@ -16,7 +16,6 @@ bool GuardFileExists(const std::wstring& dataDir);
 
 // Writes the guard atomically, naming the manifest's generation time (UTF-8)
 // and the current UTC time. False with the Windows error code on failure.
-bool WriteGuardFile(const std::wstring& dataDir, const std::string& generatedAtUtc,
-                    uint32_t* error = nullptr);
+bool WriteGuardFile(const std::wstring& dataDir, const std::string& generatedAtUtc, uint32_t* error = nullptr);
 
 }  // namespace dl

@@ -32,11 +32,11 @@ TEST(SignatureGuardTest, WritesTheNoticeAndThenExists) {
   std::string text;
   ASSERT_TRUE(ReadWholeFile(GuardFilePath(dataDir), text));
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      text, match,
-      std::regex("Bu kurulum imzali manifest gordu; imzasiz manifest artik kabul edilmez\\.\r\n"
-                 "uretim 2026-11-02T08:00:00Z\r\n"
-                 "zaman (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)\r\n")))
+  ASSERT_TRUE(
+      std::regex_match(text, match,
+                       std::regex("Bu kurulum imzali manifest gordu; imzasiz manifest artik kabul edilmez\\.\r\n"
+                                  "uretim 2026-11-02T08:00:00Z\r\n"
+                                  "zaman (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)\r\n")))
       << text;
   // The same fixed-width layout sorts by time.
   EXPECT_LE(before, match[1].str());

@@ -19,7 +19,9 @@ using enum SignatureVerdict;
 // Made by tests/fixtures/make_manifest_signature_fixture.sh (OpenSSL 3.0.22)
 // with tests/keys/dev_release_key.pem.
 constexpr const char* kDevPublicKey = "1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df";
-constexpr const char kManifest[] = "{\r\n  \"version\": 3,\r\n  \"generatedAtUtc\": \"2026-11-02T08:00:00Z\",\r\n  \"files\": [\r\n    {\"path\": \"Veri/Şehir haritası.pak\",\t\"size\": 12}\r\n  ]\r\n}\r\n";
+constexpr const char kManifest[] =
+    "{\r\n  \"version\": 3,\r\n  \"generatedAtUtc\": \"2026-11-02T08:00:00Z\",\r\n  \"files\": [\r\n    {\"path\": "
+    "\"Veri/Şehir haritası.pak\",\t\"size\": 12}\r\n  ]\r\n}\r\n";
 constexpr const char* kManifestSignature =
     "2cb241f7357a372082bea73a5361fc93f3852042a835bea801331cb59b94f136"
     "48cc0b32a1db7559399b02def33dcd7937e6afc3887b0c42cad8f0c4a3c7b706";
@@ -69,10 +71,14 @@ std::string Expand(std::string_view pattern, const std::string& signature = kMan
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {
     const std::string_view rest = pattern.substr(i);
-    if (rest.starts_with("<K>")) out += kKeyId;
-    else if (rest.starts_with("<k>")) out += Upper(kKeyId);
-    else if (rest.starts_with("<S>")) out += signature;
-    else if (rest.starts_with("<s>")) out += Upper(signature);
+    if (rest.starts_with("<K>"))
+      out += kKeyId;
+    else if (rest.starts_with("<k>"))
+      out += Upper(kKeyId);
+    else if (rest.starts_with("<S>"))
+      out += signature;
+    else if (rest.starts_with("<s>"))
+      out += Upper(signature);
     else {
       out += pattern[i];
       continue;
@@ -98,8 +104,8 @@ struct FileCase {
   const char* name;
   std::string file;  // pattern for Expand
   SignatureVerdict result;
-  const char* error;   // "" for a valid signature
-  const char* keyId;   // expected key id output
+  const char* error;  // "" for a valid signature
+  const char* keyId;  // expected key id output
 };
 
 // The signature file's syntax, checked against the unchanged manifest.
@@ -138,13 +144,13 @@ const FileCase kFileCases[] = {
     {"17-digit key id", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>\n", Malformed, kBadKeyId, ""},
     {"key id not hex", "DM-MANIFEST-IMZA 1 ed25519 1b56609b71ea2a8g <S>\n", Malformed, kBadKeyId, ""},
     {"key id before signature", "DM-MANIFEST-IMZA 1 ed25519 <K>0 <S>0\n", Malformed, kBadKeyId, ""},
-    {"127-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "\n",
-     Malformed, kBadSignature, ""},
+    {"127-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "\n", Malformed,
+     kBadSignature, ""},
     {"129-digit signature", "DM-MANIFEST-IMZA 1 ed25519 <K> <S>0\n", Malformed, kBadSignature, ""},
-    {"signature not hex", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "x\n",
-     Malformed, kBadSignature, ""},
-    {"0x in front", "DM-MANIFEST-IMZA 1 ed25519 <K> 0x" + std::string(kManifestSignature, 126) + "\n",
-     Malformed, kBadSignature, ""},
+    {"signature not hex", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kManifestSignature, 127) + "x\n", Malformed,
+     kBadSignature, ""},
+    {"0x in front", "DM-MANIFEST-IMZA 1 ed25519 <K> 0x" + std::string(kManifestSignature, 126) + "\n", Malformed,
+     kBadSignature, ""},
 
     {"signature of another manifest", "DM-MANIFEST-IMZA 1 ed25519 <K> " + std::string(kEmptyManifestSignature),
      NoKeyVerifies, kNoMatch, kKeyId},

@@ -21,10 +21,10 @@ TEST(StaleTempFilesTest, OnlyTheRunsOwnLeftoversGo) {
       {"imza.txt.42.tmp", true},
       {"yana_alinan.txt.31337.tmp", true},
       {"cache.json", false},
-      {"cache.json.tmp", false},            // no process number
-      {"cache.json.12a.tmp", false},        // not a number
+      {"cache.json.tmp", false},      // no process number
+      {"cache.json.12a.tmp", false},  // not a number
       {"cache.json.12.tmp.eski", false},
-      {"hata_durum.txt.55.tmp", false},     // the crash job's, which may be writing it now
+      {"hata_durum.txt.55.tmp", false},  // the crash job's, which may be writing it now
       {"oyun.pak.12.tmp", false},
       // The resume records' folder is the run's alone.
       {"parts/0123456789abcdef.77.tmp", true},

@@ -27,13 +27,13 @@ TEST(HashThreadCountTest, AutomaticIsAtMostFourAndNeverMoreThanTheWork) {
     size_t work;
     int32_t expected;
   } rows[] = {
-      {0, 8, 100, 4},  {0, 2, 100, 2}, {16, 8, 3, 3},  {0, 0, 100, 1}, {0, 1, 100, 1},
-      {0, 3, 100, 3},  {0, 4, 100, 4}, {0, 64, 100, 4}, {-5, 8, 100, 4}, {1, 8, 100, 1},
-      {7, 2, 100, 7},  {32, 1, 100, 32}, {0, 8, 2, 2},  {0, 8, 1, 1},  {5, 8, 0, 1},
+      {0, 8, 100, 4}, {0, 2, 100, 2},   {16, 8, 3, 3},   {0, 0, 100, 1},  {0, 1, 100, 1},
+      {0, 3, 100, 3}, {0, 4, 100, 4},   {0, 64, 100, 4}, {-5, 8, 100, 4}, {1, 8, 100, 1},
+      {7, 2, 100, 7}, {32, 1, 100, 32}, {0, 8, 2, 2},    {0, 8, 1, 1},    {5, 8, 0, 1},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "requested " << row.requested << ", processors " << row.processors
-                                    << ", work " << row.work);
+    SCOPED_TRACE(testing::Message() << "requested " << row.requested << ", processors " << row.processors << ", work "
+                                    << row.work);
     EXPECT_EQ(HashThreadCount(row.requested, row.processors, row.work), row.expected);
   }
 }

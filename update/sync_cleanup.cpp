@@ -66,8 +66,7 @@ std::vector<std::string> FoldersOfRemovedEntries(const Manifest& manifest, const
   for (const std::string& entry : manifest.remove) {
     std::string path = entry;
     std::replace(path.begin(), path.end(), '\\', '/');
-    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
-         slash = path.rfind('/', slash - 1)) {
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0; slash = path.rfind('/', slash - 1)) {
       const std::string folder = path.substr(0, slash);
       if (keep.Matches(folder + "/")) break;
       if (!seen.insert(PathKey(folder)).second) break;
@@ -100,8 +99,7 @@ void RemoveListedFiles(SyncRun& run, const Manifest& manifest, const std::string
       continue;
     }
     // A folder link on the way could lead the deletion outside the root.
-    if (stat.isDirectory || (stat.attributes & kAttributeReparsePoint) != 0 ||
-        CrossesLink(run.options.root, entry)) {
+    if (stat.isDirectory || (stat.attributes & kAttributeReparsePoint) != 0 || CrossesLink(run.options.root, entry)) {
       ++kept;
       continue;
     }
@@ -115,13 +113,14 @@ void RemoveListedFiles(SyncRun& run, const Manifest& manifest, const std::string
       run.Log(L"  kaldırılamadı (sonra yeniden denenecek): " + ToUtf16(entry) + L" - " + WindowsErrorText(code));
     }
   }
-  run.Log(FormatText(L"Arşive taşınanlar: %zu listede, %d silindi, %d silinemedi, %d korunuyor",
-                     manifest.remove.size(), run.result.removedCount, run.result.removeFailedCount, kept));
+  run.Log(FormatText(L"Arşive taşınanlar: %zu listede, %d silindi, %d silinemedi, %d korunuyor", manifest.remove.size(),
+                     run.result.removedCount, run.result.removeFailedCount, kept));
 
   int32_t foldersRemoved = 0;
   for (const std::string& folder : FoldersOfRemovedEntries(manifest, keep)) {
     const std::wstring fullPath = JoinPath(run.options.root, folder);
-    if (IsPlainFolder(StatFile(fullPath)) && !CrossesLink(run.options.root, folder)) foldersRemoved += RemoveEmptyFolders(fullPath, 0);
+    if (IsPlainFolder(StatFile(fullPath)) && !CrossesLink(run.options.root, folder))
+      foldersRemoved += RemoveEmptyFolders(fullPath, 0);
   }
   if (foldersRemoved > 0) run.Log(FormatText(L"Boş kalan eski klasörler kaldırıldı: %d", foldersRemoved));
 }

@@ -37,8 +37,7 @@ std::vector<std::string> SweepBuiltInKeeps() {
   return texts;
 }
 
-IgnoreRules RemoveProtectionRules(const std::vector<std::string>& manifestIgnore,
-                                  std::string_view launcherPath) {
+IgnoreRules RemoveProtectionRules(const std::vector<std::string>& manifestIgnore, std::string_view launcherPath) {
   IgnoreRules rules;
   rules.AddAll(manifestIgnore);
   rules.Add("LauncherData/");

@@ -23,7 +23,6 @@ std::vector<std::string> SweepBuiltInKeeps();
 
 // What the manifest's "remove" list may not delete: its exclusions, the
 // launcher's data folder, the settings files at the root and the launcher.
-IgnoreRules RemoveProtectionRules(const std::vector<std::string>& manifestIgnore,
-                                  std::string_view launcherPath);
+IgnoreRules RemoveProtectionRules(const std::vector<std::string>& manifestIgnore, std::string_view launcherPath);
 
 }  // namespace dl

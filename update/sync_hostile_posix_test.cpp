@@ -25,9 +25,9 @@ TEST_F(HostileManifestTest, AFolderLinkInsideTheRootLeadsNowhere) {
                             ", \"sha256\": \"" + replaced.sha256 + "\"}";
 
   // Downloads through the link fail; nothing is deleted after a failure anyway.
-  SyncResult writes = RunWith("{\"launch\": {\"exe\": \"\"}, \"baseUrl\": \"" + BaseUrl() + "\", \"files\": [" +
-                                  entry + ", " + other + "]}",
-                              "yazma");
+  SyncResult writes = RunWith(
+      "{\"launch\": {\"exe\": \"\"}, \"baseUrl\": \"" + BaseUrl() + "\", \"files\": [" + entry + ", " + other + "]}",
+      "yazma");
   EXPECT_EQ(writes.outcome, SyncOutcome::Error);
   EXPECT_EQ(writes.failedCount, 2);
   ExpectOutsideUntouched("yazma", {L"disari", L"oyun"});

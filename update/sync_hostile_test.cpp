@@ -64,7 +64,8 @@ TEST_F(HostileManifestTest, AManifestOverTheSizeCapIsNotRead) {
 
 TEST_F(HostileManifestTest, AHundredThousandEntriesStayInsideTheRoot) {
   std::string body = "{\"launch\": {\"exe\": \"\"}, \"files\": [], \"remove\": [";
-  for (int i = 0; i < 100000; ++i) body += (i ? ",\"eski/" : "\"eski/") + std::to_string(i % 1000) + "/d" + std::to_string(i) + ".bin\"";
+  for (int i = 0; i < 100000; ++i)
+    body += (i ? ",\"eski/" : "\"eski/") + std::to_string(i % 1000) + "/d" + std::to_string(i) + ".bin\"";
   body += ", \"../disari/kurban.txt\"]}";
   // The last entry makes the manifest invalid; without it the list is applied.
   SyncResult invalid = RunWith(body, "yuzbin-gecersiz");

@@ -91,9 +91,7 @@ bool PassesFreshnessGuard(SyncRun& run, const Manifest& manifest, const std::str
 
 }  // namespace
 
-std::wstring StoredManifestPath(const std::wstring& dataDir) {
-  return dataDir + kNativeSeparator + L"manifest.json";
-}
+std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
 
 ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
   const SyncOptions& options = run.options;
@@ -175,8 +173,9 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
       run.result.signatureFailed = true;
       run.result.refusal = ManifestRefusal::Signature;
       fetch.lastError = L"imza doğrulanamadı — " + status;
-      run.Log(L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
-              L"(hiçbir dosya indirilmez / silinmez).");
+      run.Log(
+          L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
+          L"(hiçbir dosya indirilmez / silinmez).");
       return fetch;
     }
     if (!PauseBeforeRetry(run)) {

@@ -18,7 +18,7 @@ inline constexpr uint64_t kMaxManifestBytes = 64ull * 1024 * 1024;
 struct ManifestFetch {
   enum State { Accepted, Unusable, Cancelled };
   State state = Unusable;
-  Manifest manifest;      // when Accepted
+  Manifest manifest;       // when Accepted
   std::wstring lastError;  // when Unusable: why the server's manifest cannot be used
 };
 

@@ -109,9 +109,9 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   for (size_t index : workList) needed += static_cast<uint64_t>(manifest.files[index].size);
   uint64_t freeBytes = 0;
   if (FreeBytesForUser(run.options.root, freeBytes) && freeBytes < needed + kFreeSpaceMargin) {
-    finished = FinishSyncResult(run, SyncOutcome::Error,
-                                L"Diskte yeterli yer yok: gerekli " + FormatBytes(needed) + L", boş " +
-                                    FormatBytes(freeBytes) + L".");
+    finished = FinishSyncResult(
+        run, SyncOutcome::Error,
+        L"Diskte yeterli yer yok: gerekli " + FormatBytes(needed) + L", boş " + FormatBytes(freeBytes) + L".");
     return false;
   }
   SortLargestFirst(workList, manifest);
@@ -137,8 +137,7 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   // The pool's moves become durable together, before the cache vouches for them.
   uint32_t flushError = 0;
   bool contentsDurable = false;
-  if (!MakeMovesDurable(run.options.root, job.readyFolders.FullPaths(run.options.root), &flushError,
-                        &contentsDurable))
+  if (!MakeMovesDurable(run.options.root, job.readyFolders.FullPaths(run.options.root), &flushError, &contentsDurable))
     run.Log(FormatText(L"UYARI: indirilenler diske yazdırılamadı (hata %u).", flushError));
   VouchForFreshFiles(run, job.fresh, job.flushEachFile || contentsDurable);
   phase.ran = true;
@@ -196,8 +195,7 @@ SyncResult Synchronise(SyncRun& run) {
   run.result.preservedCount = static_cast<int32_t>(scan.preservedCount);
   run.result.rehashedCount = static_cast<int32_t>(scan.rehashedCount);
   run.Log(FormatText(L"Tarama: %zu dosya, %d yeniden hashlendi, %zu indirilecek, %d yerel ayar korunuyor",
-                     manifest.files.size(), run.result.rehashedCount, scan.toFetch.size(),
-                     run.result.preservedCount));
+                     manifest.files.size(), run.result.rehashedCount, scan.toFetch.size(), run.result.preservedCount));
 
   const std::string baseUrl = ContentBaseUrl(options.manifestUrl, manifest);
   std::vector<size_t> workList(scan.toFetch.begin(), scan.toFetch.end());

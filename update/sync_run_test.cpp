@@ -33,7 +33,6 @@ int CountLogged(const std::vector<std::string>& lines, std::string_view prefix) 
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, prefix); }));
 }
 
-
 TEST_F(SyncRunTest, FreshInstallThenUnchangedRerunThenRepair) {
   Release("Duskmere.exe", "oyun");
   Release("Veri/harita.pak", std::string(70000, 'h'));
@@ -103,8 +102,8 @@ TEST_F(SyncRunTest, SweepDeletesOnlyWhatNoRuleProtects) {
             "Güncelleme tamam: 1 dosya indirildi (" + ToUtf8(FormatBytes(1)) + "), 2 fazla dosya silindi.");
   EXPECT_FALSE(Exists("fazla.txt"));
   EXPECT_FALSE(Exists("Alt/fazla.dat"));
-  for (const char* path : {"a.txt", "Ekran/resim.png", "ayar.cfg", "yarim.bin.part", "eski.exe.old",
-                           "LauncherData/not.txt"})
+  for (const char* path :
+       {"a.txt", "Ekran/resim.png", "ayar.cfg", "yarim.bin.part", "eski.exe.old", "LauncherData/not.txt"})
     EXPECT_TRUE(Exists(path)) << path;
   EXPECT_TRUE(HasLine(Logged(), "  silindi (manifestte yok): Alt/fazla.dat"));
 }

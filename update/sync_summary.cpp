@@ -27,8 +27,7 @@ FinalMessage ComposeFinalMessage(const SyncResult& result) {
     suffix += FormatText(
         L" %zu dosya açık bir istemcide kullanımda olduğu için eski hâliyle kaldı (ilki: %s); oyun yine de açılır.",
         result.inUseKept.size(), ToUtf16(result.inUseKept.front()).c_str());
-  if (result.removedCount >= 1)
-    suffix += FormatText(L" Arşive taşınan %d eski dosya kaldırıldı.", result.removedCount);
+  if (result.removedCount >= 1) suffix += FormatText(L" Arşive taşınan %d eski dosya kaldırıldı.", result.removedCount);
 
   std::wstring main;
   if (result.downloadedCount >= 1 || result.deletedCount >= 1) {

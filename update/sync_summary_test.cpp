@@ -29,22 +29,35 @@ TEST(ComposeFinalMessageTest, PicksTheMainTextAndSuffixesFromTheCounters) {
   const std::string mb = ToUtf8(FormatBytes(3000000));
   const std::vector<Row> rows = {
       {"nothing to do", SyncResult{}, SyncOutcome::Ok, "Oyun güncel; bütün dosyalar doğru."},
-      {"downloads and sweep",
-       make([](SyncResult& r) { r.downloadedCount = 3; r.downloadedBytes = 3000000; r.deletedCount = 2; }),
+      {"downloads and sweep", make([](SyncResult& r) {
+         r.downloadedCount = 3;
+         r.downloadedBytes = 3000000;
+         r.deletedCount = 2;
+       }),
        SyncOutcome::Ok, "Güncelleme tamam: 3 dosya indirildi (" + mb + "), 2 fazla dosya silindi."},
       {"sweep only", make([](SyncResult& r) { r.deletedCount = 2; }), SyncOutcome::Ok,
        "Güncelleme tamam: 0 dosya indirildi (" + ToUtf8(FormatBytes(0)) + "), 2 fazla dosya silindi."},
       {"remove list only", make([](SyncResult& r) { r.removedCount = 2; }), SyncOutcome::Ok,
        "Güncelleme tamam. Arşive taşınan 2 eski dosya kaldırıldı."},
-      {"kept in use", make([](SyncResult& r) { r.inUseKept = {"Veri/a.pak", "b.pak"}; }), SyncOutcome::Ok,
+      {"kept in use", make([](SyncResult& r) {
+         r.inUseKept = {"Veri/a.pak", "b.pak"};
+       }),
+       SyncOutcome::Ok,
        "Oyun açılabilir. 2 dosya açık bir istemcide kullanımda olduğu için eski hâliyle kaldı (ilki: Veri/a.pak); "
        "oyun yine de açılır."},
-      {"moved aside",
-       make([](SyncResult& r) { r.downloadedCount = 1; r.downloadedBytes = 3000000; r.movedAside = {L"x.1.old"}; }),
+      {"moved aside", make([](SyncResult& r) {
+         r.downloadedCount = 1;
+         r.downloadedBytes = 3000000;
+         r.movedAside = {L"x.1.old"};
+       }),
        SyncOutcome::Ok,
        "Güncelleme tamam: 1 dosya indirildi (" + mb +
            "). Açık istemcideki 1 dosya da güncellendi (açık istemci eski sürümle sürer)."},
-      {"failed", make([](SyncResult& r) { r.failedCount = 2; r.failedPaths = {"Veri/ş.pak", "b"}; r.downloadedCount = 4; }),
+      {"failed", make([](SyncResult& r) {
+         r.failedCount = 2;
+         r.failedPaths = {"Veri/ş.pak", "b"};
+         r.downloadedCount = 4;
+       }),
        SyncOutcome::Error, "2 dosya düzeltilemedi (ilki: Veri/ş.pak). Ayrıntı: LauncherData\\Launcher.log"},
   };
   for (const Row& row : rows) {

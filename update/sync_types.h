@@ -115,9 +115,7 @@ struct SyncResult {
 
   // Offline, the server's manifest rejected by its signature, and every file
   // matching the last verified manifest.
-  bool IsVerifiedFallback() const {
-    return outcome == SyncOutcome::Offline && signatureFailed && offlineVerified;
-  }
+  bool IsVerifiedFallback() const { return outcome == SyncOutcome::Offline && signatureFailed && offlineVerified; }
 };
 
 }  // namespace dl

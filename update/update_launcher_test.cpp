@@ -87,8 +87,8 @@ TEST_F(UpdateLauncherTest, SwapsTheRunningExecutableForTheVerifiedNewOne) {
   // The restarted launcher's scan trusts the new file without hashing it.
   const FileStat stat = StatFile(options_.launcherPath);
   std::string digest;
-  EXPECT_TRUE(cache_.Lookup("launcher.EXE", static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite),
-                            digest));
+  EXPECT_TRUE(
+      cache_.Lookup("launcher.EXE", static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), digest));
   EXPECT_EQ(digest, entry_.sha256);
 }
 

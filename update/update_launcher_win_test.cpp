@@ -39,8 +39,8 @@ TEST_F(UpdateLauncherWinTest, ARunningLauncherIsRenamedAndTheNewOneTakesItsName)
 
   const std::wstring stale = root_.Join("Launcher.exe.old");
   ASSERT_TRUE(WriteFileAtomic(stale, "stale", 5));
-  HANDLE holder = CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE holder = CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
   const std::string fresh = "MZ the new launcher";

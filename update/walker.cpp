@@ -78,9 +78,9 @@ bool WalkTree(const std::wstring& root, const WalkOptions& options, std::vector<
     const uint32_t error = ListDirectory(folder.fullPath, options.followLinks || folder.depth == 0, entries);
     if (error != 0) {
       if (error != kErrorFileNotFound) {
-        warnings.push_back("klasör okunamadı: " +
-                           (folder.relativePath.empty() ? std::string(".") : folder.relativePath) +
-                           " - " + ToUtf8(WindowsErrorText(error)));
+        warnings.push_back(
+            "klasör okunamadı: " + (folder.relativePath.empty() ? std::string(".") : folder.relativePath) + " - " +
+            ToUtf8(WindowsErrorText(error)));
       }
       continue;
     }
@@ -152,9 +152,8 @@ bool WalkTree(const std::wstring& root, const WalkOptions& options, std::vector<
   }
 
   // Two names that differ only in letter case (possible on Linux) keep a fixed order.
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.key != b.key ? a.key < b.key : a.item.path < b.item.path;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.key != b.key ? a.key < b.key : a.item.path < b.item.path; });
   files.reserve(found.size());
   for (Found& one : found) files.push_back(std::move(one.item));
   return true;

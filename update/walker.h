@@ -16,7 +16,7 @@ namespace dl {
 inline constexpr int kMaxWalkDepth = 64;
 
 struct WalkOptions {
-  bool followLinks = false;  // enter folder links, use the targets of file links
+  bool followLinks = false;            // enter folder links, use the targets of file links
   const IgnoreRules* rules = nullptr;  // not owned; may be null
 };
 

@@ -142,8 +142,7 @@ TEST_F(WalkerPosixTest, NamesWindowsRefusesAreReportedWithTheirReason) {
   Put("sub./inside.txt");
   Put("deeper/nul");
   // Not UTF-8: no relative path can name it.
-  const int fd = ::open(ToUtf8(temp_.path()).append("/caf\xE9.txt").c_str(),
-                        O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  const int fd = ::open(ToUtf8(temp_.path()).append("/caf\xE9.txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ::close(fd);
 

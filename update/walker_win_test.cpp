@@ -51,8 +51,8 @@ bool MakeJunction(const std::wstring& path, const std::wstring& target) {
   put16(12, nameBytes + 2);
   std::memcpy(buffer.data() + 16, substitute.data(), nameBytes);
   DWORD returned = 0;
-  const BOOL set = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                   static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+  const BOOL set = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                   nullptr, 0, &returned, nullptr);
   CloseHandle(handle);
   return set && IsReparsePoint(path);
 }

@@ -29,9 +29,16 @@ class DurabilityOrderTest : public SilentLauncherTest {
   // One silent run under strace; the trace lines ("-y": descriptors with their paths).
   std::vector<std::string> TracedRun(const PublishedRelease& release, LauncherRun& run) {
     const std::wstring trace = temp_.Join(FormatNarrow("trace%d.txt", runs_ + 1));
-    std::vector<std::wstring> arguments = {L"-f", L"-y", L"-qq", L"-E", L"ASAN_OPTIONS=detect_leaks=0", L"-e",
-                                           L"trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", L"-o",
-                                           trace, BuiltLauncher()};
+    std::vector<std::wstring> arguments = {L"-f",
+                                           L"-y",
+                                           L"-qq",
+                                           L"-E",
+                                           L"ASAN_OPTIONS=detect_leaks=0",
+                                           L"-e",
+                                           L"trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
+                                           L"-o",
+                                           trace,
+                                           BuiltLauncher()};
     for (const std::wstring& argument : SilentArguments(root_, release.Url())) arguments.push_back(argument);
     run = RunLauncher(ToUtf16(kStrace), arguments, root_, temp_.path(), ++runs_);
     return Lines(trace);
@@ -41,7 +48,8 @@ class DurabilityOrderTest : public SilentLauncherTest {
   static size_t CacheRename(const std::vector<std::string>& trace) {
     size_t found = std::string::npos;
     for (size_t i = 0; i < trace.size(); ++i)
-      if (trace[i].find("rename") != std::string::npos && trace[i].find("/LauncherData/cache.json\"") != std::string::npos)
+      if (trace[i].find("rename") != std::string::npos &&
+          trace[i].find("/LauncherData/cache.json\"") != std::string::npos)
         found = i;
     return found;
   }

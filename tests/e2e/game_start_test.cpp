@@ -38,7 +38,8 @@ class GameStartTest : public SilentLauncherTest {
     if (!WaitForFile(path, 20000)) return {};
     std::vector<std::string> lines;
     std::string text;
-    for (int tries = 0; tries < 50 && !ReadWholeFile(path, text); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int tries = 0; tries < 50 && !ReadWholeFile(path, text); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
       lines.push_back(text.substr(start, end - start));
@@ -128,8 +129,8 @@ TEST_F(GameStartTest, AReportQueuedWhileTheServerIsGoneIsSentByTheNextCrashJob) 
   EXPECT_NE(queued.find(" sunucu_yok=1 "), std::string::npos) << queued;
   EXPECT_EQ(ListFolder(InRoot("Hata/gonderilecek")).size(), 1u);
 
-  const LauncherRun job = RunLauncher(BuiltLauncher(), {L"--hata-isle", L"--kok", root_, L"--url", ToUtf16(release.Url())},
-                                      root_, temp_.path(), 100);
+  const LauncherRun job = RunLauncher(
+      BuiltLauncher(), {L"--hata-isle", L"--kok", root_, L"--url", ToUtf16(release.Url())}, root_, temp_.path(), 100);
   EXPECT_EQ(job.exitCode, 0) << Describe(job);
   EXPECT_NE(job.out.find("cokme=0 gonderilen=0 kuyruga=0 kuyruk_gonderilen=1 "), std::string::npos) << job.out;
   EXPECT_TRUE(ListFolder(InRoot("Hata/gonderilecek")).empty());

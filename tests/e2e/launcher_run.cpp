@@ -90,8 +90,7 @@ LauncherRun FinishLauncher(ChildProcess& child, const std::wstring& root, const 
   return run;
 }
 
-LauncherRun ReadLauncherRun(const std::wstring& root, const std::wstring& outputFolder, int runNumber,
-                            int exitCode) {
+LauncherRun ReadLauncherRun(const std::wstring& root, const std::wstring& outputFolder, int runNumber, int exitCode) {
   LauncherRun run;
   run.finished = true;
   run.exitCode = exitCode;

@@ -16,12 +16,12 @@ namespace dl {
 struct LauncherRun {
   bool finished = false;  // false: it was still running at the time limit (and was killed)
   int exitCode = -1;
-  uint64_t peakMemoryBytes = 0;  // the most it held resident at once; 0: not known
-  std::string out;  // standard output, UTF-8
-  std::string err;  // standard error, UTF-8
-  std::vector<std::string> log;  // LauncherData/Launcher.log, texts without their time stamps
-  std::string badLogLine;        // the first line not "HH:MM:SS.mmm text" CR LF; "" when all are
-  std::map<std::string, std::string> summary;  // fields of the "OZET sonuc=..." line
+  uint64_t peakMemoryBytes = 0;                  // the most it held resident at once; 0: not known
+  std::string out;                               // standard output, UTF-8
+  std::string err;                               // standard error, UTF-8
+  std::vector<std::string> log;                  // LauncherData/Launcher.log, texts without their time stamps
+  std::string badLogLine;                        // the first line not "HH:MM:SS.mmm text" CR LF; "" when all are
+  std::map<std::string, std::string> summary;    // fields of the "OZET sonuc=..." line
   std::map<std::string, std::string> signature;  // fields of the "OZET_IMZA ..." line
   std::string summaryLine;
   std::string signatureLine;
@@ -48,8 +48,7 @@ LauncherRun FinishLauncher(ChildProcess& child, const std::wstring& root, const 
                            int runNumber, uint32_t timeoutMs);
 
 // What a launcher that ended with `exitCode` left (FinishLauncher without the wait).
-LauncherRun ReadLauncherRun(const std::wstring& root, const std::wstring& outputFolder, int runNumber,
-                            int exitCode);
+LauncherRun ReadLauncherRun(const std::wstring& root, const std::wstring& outputFolder, int runNumber, int exitCode);
 
 // StartLauncher and FinishLauncher.
 LauncherRun RunLauncher(const std::wstring& program, const std::vector<std::wstring>& arguments,

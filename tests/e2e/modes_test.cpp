@@ -14,18 +14,19 @@ TEST_F(SilentLauncherTest, TheFirstMatchingModeRunsAndTheOthersAreIgnored) {
   // The preview wins over everything: a picture where GDI+ exists, a reason
   // on standard error where it does not, and never a synchronisation.
   const std::wstring picture = temp_.Join("onizleme.png");
-  const LauncherRun preview = RunLauncher(
-      BuiltLauncher(), {L"--onizleme", picture, L"--onizleme-durum", L"hata", L"--hata-isle", L"--sessiz", L"--kok", root_},
-      root_, temp_.path(), 3);
+  const LauncherRun preview =
+      RunLauncher(BuiltLauncher(),
+                  {L"--onizleme", picture, L"--onizleme-durum", L"hata", L"--hata-isle", L"--sessiz", L"--kok", root_},
+                  root_, temp_.path(), 3);
   EXPECT_EQ(preview.exitCode == 0, StatFile(picture).exists) << Describe(preview);
   EXPECT_EQ(preview.exitCode == 0, preview.err.empty()) << Describe(preview);
   EXPECT_EQ(preview.out, "");
   EXPECT_FALSE(Exists("LauncherData"));
 
   // The probe wins over the crash job: one line, and no crash summary.
-  const LauncherRun probe = RunLauncher(
-      BuiltLauncher(), {L"--hata-olay-ara", L"Duskmere.exe", L"--hata-isle", L"--sessiz", L"--kok", root_},
-      root_, temp_.path(), 1);
+  const LauncherRun probe =
+      RunLauncher(BuiltLauncher(), {L"--hata-olay-ara", L"Duskmere.exe", L"--hata-isle", L"--sessiz", L"--kok", root_},
+                  root_, temp_.path(), 1);
   EXPECT_EQ(probe.exitCode, 1) << Describe(probe);
   EXPECT_EQ(probe.out, "OLAY yok\n");
   EXPECT_FALSE(Exists("LauncherData")) << "the probe does not touch the installation";

@@ -38,8 +38,9 @@ TEST_F(SilentLauncherTest, PreviewsEverySampleStateAtTheDesignSize) {
       const std::string label = std::string(theme.name) + "/" + ToUtf8(state);
       const std::wstring picture = temp_.Join(label + ".png");
       ASSERT_TRUE(CreateDirectories(temp_.Join(theme.name)));
-      const LauncherRun preview = RunLauncher(
-          BuiltLauncher(), {L"--onizleme", picture, L"--onizleme-durum", state, L"--kok", root_}, root_, temp_.path(), ++run);
+      const LauncherRun preview =
+          RunLauncher(BuiltLauncher(), {L"--onizleme", picture, L"--onizleme-durum", state, L"--kok", root_}, root_,
+                      temp_.path(), ++run);
       std::string bytes;
       if (preview.exitCode != 0) {
         // No drawing on this system: a reason, and no picture.

@@ -36,9 +36,8 @@ std::string PublishedRelease::ManifestPath(std::string_view faultItems) const {
   return "/__fault/id=e2e," + std::string(faultItems) + folder + "manifest.json";
 }
 
-bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files,
-                    ReleaseOptions options, bool filesOutsideFaults,
-                    const std::vector<std::string>& notServed, PublishedRelease& out,
+bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files, ReleaseOptions options,
+                    bool filesOutsideFaults, const std::vector<std::string>& notServed, PublishedRelease& out,
                     std::string& error) {
   out = PublishedRelease();
   out.folder = UniqueFolder();
@@ -90,8 +89,6 @@ size_t FlipOffsetInGeneratedAt(const PublishedRelease& release) {
   return offset < start + stamp.size() ? offset : 0;
 }
 
-std::string LongGeneratedAt() {
-  return "2026-12-13T12:00:00Z " + std::string(400, 'x');
-}
+std::string LongGeneratedAt() { return "2026-12-13T12:00:00Z " + std::string(400, 'x'); }
 
 }  // namespace dl

@@ -42,9 +42,8 @@ struct PublishedRelease {
 // `filesOutsideFaults` the manifest's baseUrl names the files by their server
 // path from the root ("/e2e-.../files/"), so faults put in front of the
 // manifest URL do not reach them. False with a reason.
-bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files,
-                    ReleaseOptions options, bool filesOutsideFaults,
-                    const std::vector<std::string>& notServed, PublishedRelease& out,
+bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files, ReleaseOptions options,
+                    bool filesOutsideFaults, const std::vector<std::string>& notServed, PublishedRelease& out,
                     std::string& error);
 
 // An offset inside the manifest's generatedAtUtc text past the end of the

@@ -47,7 +47,8 @@ inline void ExpectRun(const LauncherRun& run, int exitCode, const std::map<std::
   for (const auto& [name, value] : fields) {
     const auto found = run.summary.find(name);
     EXPECT_TRUE(found != run.summary.end() && found->second == value)
-        << name << "=" << value << " expected in: " << run.summaryLine << "\n" << Describe(run);
+        << name << "=" << value << " expected in: " << run.summaryLine << "\n"
+        << Describe(run);
   }
 }
 
@@ -71,8 +72,8 @@ class SilentLauncherTest : public testing::Test {
                            bool filesOutsideFaults = false, const std::vector<std::string>& notServed = {}) {
     PublishedRelease release;
     std::string error;
-    EXPECT_TRUE(PublishRelease(temp_.Join(FormatNarrow("icerik%d", ++releases_)), files, options,
-                               filesOutsideFaults, notServed, release, error))
+    EXPECT_TRUE(PublishRelease(temp_.Join(FormatNarrow("icerik%d", ++releases_)), files, options, filesOutsideFaults,
+                               notServed, release, error))
         << error;
     return release;
   }

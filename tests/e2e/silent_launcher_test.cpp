@@ -26,8 +26,12 @@ TEST_F(SilentLauncherTest, InstallsIntoAMissingRootThenFindsItCurrentThenRepairs
   const PublishedRelease release = Publish(GameFiles());
 
   const LauncherRun install = Run(release.Url());
-  ExpectRun(install, 0, {{"sonuc", "Tamam"}, {"dosya", "3"}, {"indirilen", "3"}, {"basarisiz", "0"},
-                         {"bayt", std::to_string(TotalBytes(release))}});
+  ExpectRun(install, 0,
+            {{"sonuc", "Tamam"},
+             {"dosya", "3"},
+             {"indirilen", "3"},
+             {"basarisiz", "0"},
+             {"bayt", std::to_string(TotalBytes(release))}});
   EXPECT_EQ(install.signature.at("imza_hatasi"), "0") << install.signatureLine;
   // The version heads the log and the console, so support can tell builds apart.
   ASSERT_FALSE(install.log.empty());
@@ -97,8 +101,7 @@ struct OfflineCase {
 
 void PrintTo(const OfflineCase& row, std::ostream* out) { *out << row.name; }
 
-class SilentLauncherOfflineTest : public SilentLauncherTest,
-                                  public testing::WithParamInterface<OfflineCase> {};
+class SilentLauncherOfflineTest : public SilentLauncherTest, public testing::WithParamInterface<OfflineCase> {};
 
 TEST_P(SilentLauncherOfflineTest, ComparesWithTheLastAcceptedManifestAndChangesNothing) {
   const OfflineCase& row = GetParam();
@@ -129,8 +132,12 @@ TEST_P(SilentLauncherOfflineTest, ComparesWithTheLastAcceptedManifestAndChangesN
   }
 
   const LauncherRun run = Run(url);
-  ExpectRun(run, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", std::to_string(row.verified)},
-                     {"indirilen", "0"}, {"silinen", "0"}, {"dosya", row.installedBefore ? "3" : "0"}});
+  ExpectRun(run, 2,
+            {{"sonuc", "Cevrimdisi"},
+             {"cevrimdisi_dogru", std::to_string(row.verified)},
+             {"indirilen", "0"},
+             {"silinen", "0"},
+             {"dosya", row.installedBefore ? "3" : "0"}});
   EXPECT_EQ(run.signature.at("imza_hatasi"), row.tamperedRelease ? "1" : "0") << run.signatureLine;
   const std::string message = row.message;
   if (message.size() > 3 && message.compare(message.size() - 3, 3, "…") == 0) {
@@ -164,17 +171,17 @@ TEST_P(SilentLauncherOfflineTest, ComparesWithTheLastAcceptedManifestAndChangesN
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SilentLauncherOfflineTest,
-    testing::Values(
-        OfflineCase{"UnreachableNothingStored", false, "", false, 0, "Sunucuya ulaşılamadı: …"},
-        OfflineCase{"UnreachableFilesMatch", true, "", false, 1,
-                    "Sunucuya ulaşılamadı; dosyalar son bilinen hâle göre doğru."},
-        OfflineCase{"UnreachableFileMissing", true, "data/alt/b.txt", false, 0,
-                    "Sunucuya ulaşılamadı ve 1 dosya eksik ya da farklı."},
-        OfflineCase{"SignatureFailsThriceFilesMatch", true, "", true, 1,
-                    "Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı. Dosyalar son doğrulanan "
-                    "hâle göre doğru."},
-        OfflineCase{"SignatureFailsThriceNothingStored", false, "", true, 0,
-                    "Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı."}),
+    testing::Values(OfflineCase{"UnreachableNothingStored", false, "", false, 0, "Sunucuya ulaşılamadı: …"},
+                    OfflineCase{"UnreachableFilesMatch", true, "", false, 1,
+                                "Sunucuya ulaşılamadı; dosyalar son bilinen hâle göre doğru."},
+                    OfflineCase{"UnreachableFileMissing", true, "data/alt/b.txt", false, 0,
+                                "Sunucuya ulaşılamadı ve 1 dosya eksik ya da farklı."},
+                    OfflineCase{
+                        "SignatureFailsThriceFilesMatch", true, "", true, 1,
+                        "Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı. Dosyalar son doğrulanan "
+                        "hâle göre doğru."},
+                    OfflineCase{"SignatureFailsThriceNothingStored", false, "", true, 0,
+                                "Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı."}),
     [](const testing::TestParamInfo<OfflineCase>& info) { return std::string(info.param.name); });
 
 // About 32 million tiny values would need gigabytes as a JSON tree (out of
@@ -212,8 +219,8 @@ TEST_F(SilentLauncherTest, DeletesUnlistedFilesButKeepsIgnoredOnesItsOwnDataAndI
   const std::wstring launcher = InRoot(ToUtf8(ProgramFileName("Launcher")));
   ASSERT_TRUE(CopyProgram(BuiltLauncher(), launcher));
   const std::vector<std::string> extraneous = {"fazla.txt", "data/eski.bin", "data/alt/derin/x.dat"};
-  const std::vector<std::string> kept = {"saves/slot1.sav", "ayar.cfg", "data/grafik.cfg", "indir.part",
-                                         "data/eski.old", "LauncherData/not.txt"};
+  const std::vector<std::string> kept = {"saves/slot1.sav", "ayar.cfg",      "data/grafik.cfg",
+                                         "indir.part",      "data/eski.old", "LauncherData/not.txt"};
   for (const std::string& path : extraneous) Write(path, "fazla");
   for (const std::string& path : kept) Write(path, "kalsin");
 
@@ -232,8 +239,8 @@ TEST_F(SilentLauncherTest, DeletesUnlistedFilesButKeepsIgnoredOnesItsOwnDataAndI
 
 TEST_F(SilentLauncherTest, RemoveListDeletesRetiredFilesAndTheFoldersTheyLeaveEmpty) {
   ReleaseOptions options;
-  options.remove = {"eski/alt/derin/old.dat", "eski/alt/other.dat", "Server.ini", "eski2/dolu/gone.dat",
-                    "klasor", "hic/yok.dat"};
+  options.remove = {
+      "eski/alt/derin/old.dat", "eski/alt/other.dat", "Server.ini", "eski2/dolu/gone.dat", "klasor", "hic/yok.dat"};
   const PublishedRelease release = Publish(GameFiles(), options);
   Write("eski/alt/derin/old.dat", "1");
   Write("eski/alt/other.dat", "2");
@@ -245,8 +252,12 @@ TEST_F(SilentLauncherTest, RemoveListDeletesRetiredFilesAndTheFoldersTheyLeaveEm
   Write("baska.txt", "manifestte yok ama silinmez");
 
   const LauncherRun run = Run(release.Url());
-  ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"indirilen", "3"}, {"silinen", "0"},
-                     {"arsive_tasinan_silinen", "3"}, {"arsive_tasinan_kalan", "0"}});
+  ExpectRun(run, 0,
+            {{"sonuc", "Tamam"},
+             {"indirilen", "3"},
+             {"silinen", "0"},
+             {"arsive_tasinan_silinen", "3"},
+             {"arsive_tasinan_kalan", "0"}});
   EXPECT_TRUE(run.Logged("Arşive taşınanlar: 6 listede, 3 silindi, 0 silinemedi, 2 korunuyor")) << Describe(run);
   // eski/alt/derin, eski/alt/bos, eski/alt and eski; eski2/dolu still holds a file.
   EXPECT_TRUE(run.Logged("Boş kalan eski klasörler kaldırıldı: 4")) << Describe(run);
@@ -272,8 +283,7 @@ struct FailedFileCase {
 
 void PrintTo(const FailedFileCase& row, std::ostream* out) { *out << row.name; }
 
-class SilentLauncherFailedFileTest : public SilentLauncherTest,
-                                     public testing::WithParamInterface<FailedFileCase> {};
+class SilentLauncherFailedFileTest : public SilentLauncherTest, public testing::WithParamInterface<FailedFileCase> {};
 
 TEST_P(SilentLauncherFailedFileTest, ReportsTheFileAndDeletesNothing) {
   ReleaseOptions options;
@@ -289,8 +299,9 @@ TEST_P(SilentLauncherFailedFileTest, ReportsTheFileAndDeletesNothing) {
   Write("eski/old.dat", "eski");
 
   const LauncherRun run = Run(release.Url());
-  ExpectRun(run, 1, {{"sonuc", "Hata"}, {"indirilen", "2"}, {"basarisiz", "1"}, {"silinen", "0"},
-                     {"arsive_tasinan_silinen", "0"}});
+  ExpectRun(
+      run, 1,
+      {{"sonuc", "Hata"}, {"indirilen", "2"}, {"basarisiz", "1"}, {"silinen", "0"}, {"arsive_tasinan_silinen", "0"}});
   EXPECT_EQ(run.Message(), "1 dosya düzeltilemedi (ilki: data/a.bin). Ayrıntı: LauncherData\\Launcher.log");
   EXPECT_EQ(Read("fazla.txt"), "fazla");
   EXPECT_EQ(Read("eski/old.dat"), "eski");

@@ -119,7 +119,8 @@ TEST_F(TransferLimitsTest, TheManifestDeadlineAndTheRateFloorEndSlowServersInSec
   EXPECT_EQ(stalled.exitCode, 2) << Describe(stalled);
   EXPECT_LT(seconds, 20.0) << Describe(stalled);
   bool said = false;
-  for (const std::string& line : stalled.log) said = said || line.find("sunucu süresinde yanıt vermedi") != std::string::npos;
+  for (const std::string& line : stalled.log)
+    said = said || line.find("sunucu süresinde yanıt vermedi") != std::string::npos;
   EXPECT_TRUE(said) << Describe(stalled);
   // The wait shows on standard output while it lasts.
   EXPECT_NE(stalled.out.find("[manifest] sunucudan manifest alınıyor"), std::string::npos) << stalled.out;

@@ -27,10 +27,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
   wchar_t name[64] = {};
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, search->className) != 0)
-    return TRUE;
-  if (search->tag != 0 && reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag)
-    return TRUE;
+  if (pid != search->pid || GetClassNameW(window, name, 64) == 0 || lstrcmpW(name, search->className) != 0) return TRUE;
+  if (search->tag != 0 && reinterpret_cast<uintptr_t>(GetPropW(window, L"DmLauncherKok")) != search->tag) return TRUE;
   search->found = window;
   return FALSE;
 }

@@ -7,8 +7,8 @@ namespace dl {
 namespace {
 
 TEST_F(SilentLauncherTest, WindowModeIsRefusedWithAReason) {
-  const LauncherRun run = RunLauncher(BuiltLauncher(), {L"--kok", root_, L"--url", L"http://127.0.0.1:9/"}, root_,
-                                      temp_.path(), 1);
+  const LauncherRun run =
+      RunLauncher(BuiltLauncher(), {L"--kok", root_, L"--url", L"http://127.0.0.1:9/"}, root_, temp_.path(), 1);
   ASSERT_TRUE(run.finished) << Describe(run);
   EXPECT_EQ(run.exitCode, 4) << Describe(run);
   EXPECT_NE(run.err.find("HATA: pencere kipi yalnızca Windows'ta var; --sessiz kullanın."), std::string::npos)

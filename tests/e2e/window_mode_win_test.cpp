@@ -135,8 +135,8 @@ TEST_F(WindowModeTest, ASecondLauncherBringsTheWindowBackAndItChecksAgain) {
   ASSERT_TRUE(WaitForRun(1));
   ShowWindow(window, SW_MINIMIZE);
 
-  const LauncherRun second = RunLauncher(BuiltLauncher(), {L"--kok", root_, L"--url", ToUtf16(release.Url())},
-                                         root_, temp_.path(), ++runs_);
+  const LauncherRun second =
+      RunLauncher(BuiltLauncher(), {L"--kok", root_, L"--url", ToUtf16(release.Url())}, root_, temp_.path(), ++runs_);
   ASSERT_TRUE(second.finished);
   EXPECT_EQ(second.exitCode, 5);
   EXPECT_TRUE(second.err.empty()) << second.err;
@@ -145,7 +145,8 @@ TEST_F(WindowModeTest, ASecondLauncherBringsTheWindowBackAndItChecksAgain) {
 
   const LauncherRun run = Close(first, window);
   ASSERT_TRUE(checkedAgain) << Describe(run);
-  EXPECT_TRUE(run.Logged("Launcher yeniden açıldı (açık istemci: 0) — dosyalar yeniden denetleniyor.")) << Describe(run);
+  EXPECT_TRUE(run.Logged("Launcher yeniden açıldı (açık istemci: 0) — dosyalar yeniden denetleniyor."))
+      << Describe(run);
   EXPECT_EQ(CountLogged(LogPath(), "Eşleme başladı."), 2) << Describe(run);
   EXPECT_EQ(run.exitCode, 0) << Describe(run);
 }
@@ -321,8 +322,7 @@ TEST_F(WindowModeTest, ASelfUpdateReopensTheNewLauncherWhereTheWindowWas) {
   ASSERT_TRUE(CopyProgram(BuiltLauncher(), launcher));
 
   ChildProcess old;
-  ASSERT_TRUE(StartLauncher(old, launcher, {L"--kok", root_, L"--url", ToUtf16(release.Url())}, temp_.path(),
-                            ++runs_));
+  ASSERT_TRUE(StartLauncher(old, launcher, {L"--kok", root_, L"--url", ToUtf16(release.Url())}, temp_.path(), ++runs_));
   const HWND oldWindow = WaitForLauncherWindow(old.id(), root_, 30000);
   ASSERT_NE(oldWindow, nullptr);
   RECT oldRect{};
@@ -390,12 +390,14 @@ TEST_F(WindowModeTest, TheTestScreenAnswersItsDriverAndOnlyLogsButtons) {
   for (const ThemeButton& button : theme.buttons) {
     if (button.action == ButtonAction::Repair) {
       EXPECT_TRUE(run.Logged("Deneme: " + button.section + " basıldı — deneme kipi, eşleme / program başlatılmadı."))
-          << button.section << "\n" << Describe(run);
+          << button.section << "\n"
+          << Describe(run);
     }
     if (button.action == ButtonAction::Link && StartsWith(ToUtf8(button.link), "http")) {
-      EXPECT_TRUE(run.Logged("Bağlantı: ShellExecute(open, \"" + ToUtf8(button.link) +
-                             "\") — deneme kipi, tarayıcı açılmadı."))
-          << button.section << "\n" << Describe(run);
+      EXPECT_TRUE(
+          run.Logged("Bağlantı: ShellExecute(open, \"" + ToUtf8(button.link) + "\") — deneme kipi, tarayıcı açılmadı."))
+          << button.section << "\n"
+          << Describe(run);
     }
   }
   for (const wchar_t* name : {L"ekran_07.png", L"ekran_123.png"}) {
@@ -463,8 +465,8 @@ TEST_F(WindowModeTest, TheWindowFollowsTheScreensDpiAndTakesTheSuggestedPlaceOnA
   ASSERT_TRUE(shown && changed && dumped) << Describe(run);
 
   const std::string dpiPart = FormatNarrow("(DPI %.2f × tema 0.80", dpi / 96.0);
-  EXPECT_NE(run.LogLine("DENEME KİPİ (--test-ekran): ölçek").find(dpiPart), std::string::npos)
-      << dpiPart << "\n" << Describe(run);
+  EXPECT_NE(run.LogLine("DENEME KİPİ (--test-ekran): ölçek").find(dpiPart), std::string::npos) << dpiPart << "\n"
+                                                                                               << Describe(run);
   EXPECT_EQ(rect.right - rect.left, opened.width) << Describe(run);
   EXPECT_EQ(rect.bottom - rect.top, opened.height) << Describe(run);
   EXPECT_LE(rect.right - rect.left, area.width);
@@ -474,10 +476,9 @@ TEST_F(WindowModeTest, TheWindowFollowsTheScreensDpiAndTakesTheSuggestedPlaceOnA
               static_cast<double>(theme.width) / theme.height, 0.005);
 
   for (const Change& change : changes) {
-    const PixelSize size =
-        WindowPixelSize(theme, EffectiveScale(static_cast<float>(change.dpi) / 96.0f, theme, area));
+    const PixelSize size = WindowPixelSize(theme, EffectiveScale(static_cast<float>(change.dpi) / 96.0f, theme, area));
     const std::string line = FormatNarrow("Deneme: DPI %d, önerilen köşe %d,%d → pencere %d,%d %d × %d", change.dpi,
-                                        change.left, change.top, change.left, change.top, size.width, size.height);
+                                          change.left, change.top, change.left, change.top, size.width, size.height);
     EXPECT_TRUE(run.Logged(line)) << line << "\n" << Describe(run);
   }
   const PixelSize lastSize = WindowPixelSize(theme, EffectiveScale(dpi * 2 / 96.0f, theme, area));
@@ -501,8 +502,8 @@ TEST_F(WindowModeTest, PointerAndKeysFromTheSystemActAsThePlayerExpects) {
   ASSERT_NE(start, nullptr);
   const int startIndex = static_cast<int>(start - theme.buttons.data());
   ChildProcess child;
-  const HWND window = Open(child, "http://127.0.0.1:1/yok/",
-                           {L"--test-ekran", dumps, L"--test-olcek", L"0.5", L"--konum", L"100,100"});
+  const HWND window =
+      Open(child, "http://127.0.0.1:1/yok/", {L"--test-ekran", dumps, L"--test-olcek", L"0.5", L"--konum", L"100,100"});
   ASSERT_NE(window, nullptr);
   const bool shown = WaitForLogged(LogPath(), "DENEME KİPİ (--test-ekran): ölçek 0.500", 1, 20000);
   int dumpsAsked = 0;
@@ -580,7 +581,8 @@ TEST_F(WindowModeTest, PointerAndKeysFromTheSystemActAsThePlayerExpects) {
   };
   EXPECT_NE(startPixel(pictures[0]), startPixel(pictures[1])) << "the hover picture";
   EXPECT_NE(startPixel(pictures[1]), startPixel(pictures[2])) << "the pressed picture";
-  EXPECT_EQ(startPixel(pictures[3]), startPixel(pictures[0])) << "pressed but not under the pointer: the normal picture";
+  EXPECT_EQ(startPixel(pictures[3]), startPixel(pictures[0]))
+      << "pressed but not under the pointer: the normal picture";
   EXPECT_EQ(clicksAfterPressOff, 0) << "a press released off the button is no click\n" << Describe(run);
   EXPECT_TRUE(clicked) << Describe(run);
   EXPECT_TRUE(entered) << "Enter starts as START does\n" << Describe(run);

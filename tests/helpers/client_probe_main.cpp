@@ -27,8 +27,7 @@ int main() {
   }
   if (args.size() == 5 && args[1] == L"list") {
     std::string lines;
-    for (const std::wstring& path : dl::FindRunningClients(args[2], args[3]))
-      lines += dl::ToUtf8(path) + "\n";
+    for (const std::wstring& path : dl::FindRunningClients(args[2], args[3])) lines += dl::ToUtf8(path) + "\n";
     return dl::WriteFileAtomic(args[4], lines.data(), lines.size()) ? 0 : 4;
   }
   return 2;

@@ -26,9 +26,7 @@ namespace {
 
 std::wstring HataFolder() { return dl::ParentDirectory(dl::ModuleFileName()) + dl::kNativeSeparator + L"Hata"; }
 
-void Write(const std::wstring& path, const std::string& text) {
-  dl::WriteFileAtomic(path, text.data(), text.size());
-}
+void Write(const std::wstring& path, const std::string& text) { dl::WriteFileAtomic(path, text.data(), text.size()); }
 
 void Append(const std::wstring& path, const std::string& text) {
   std::string old;

@@ -33,8 +33,7 @@ class ChildProcess {
   // Starts `program` with `arguments` (the program's name is passed as the
   // first argument by this call). False, with the Windows error code, when the
   // program cannot be started or an output file cannot be created.
-  bool Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
-             uint32_t* error = nullptr);
+  bool Start(const std::wstring& program, const std::vector<std::wstring>& arguments, uint32_t* error = nullptr);
 
   // Waits up to `timeoutMs` for the child to end; true with its exit code when
   // it has ended (a killed child gives a nonzero code).

@@ -29,8 +29,7 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                         uint32_t* error) {
+bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& arguments, uint32_t* error) {
   if (running()) Kill();
   std::vector<std::string> texts;
   texts.push_back(ToUtf8(program));
@@ -100,8 +99,6 @@ void ChildProcess::Kill() {
   handle_ = 0;
 }
 
-std::wstring HelperProgramPath(std::string_view name) {
-  return JoinPath(ParentDirectory(ModuleFileName()), name);
-}
+std::wstring HelperProgramPath(std::string_view name) { return JoinPath(ParentDirectory(ModuleFileName()), name); }
 
 }  // namespace dl

@@ -12,8 +12,7 @@ namespace {
 
 // Quoted so that the child's standard argument splitting gives `argument` back.
 std::wstring Quote(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-    return argument;
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
   std::wstring quoted = L"\"";
   for (size_t i = 0;; ++i) {
     size_t backslashes = 0;
@@ -50,8 +49,8 @@ class InheritedFile {
 
   bool Open(const wchar_t* path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    handle_ = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_ = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, disposition,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle_ != INVALID_HANDLE_VALUE;
   }
   HANDLE get() const { return handle_; }
@@ -62,8 +61,7 @@ class InheritedFile {
 
 }  // namespace
 
-bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                         uint32_t* error) {
+bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& arguments, uint32_t* error) {
   if (running()) Kill();
   std::wstring commandLine = Quote(program);
   for (const std::wstring& argument : arguments) commandLine += L" " + Quote(argument);
@@ -76,8 +74,7 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
     const auto open = [](InheritedFile& file, const std::wstring& path) {
       return file.Open(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
     };
-    if (!input.Open(L"NUL", GENERIC_READ, OPEN_EXISTING) ||
-        (!stdoutPath_.empty() && !open(output, stdoutPath_)) ||
+    if (!input.Open(L"NUL", GENERIC_READ, OPEN_EXISTING) || (!stdoutPath_.empty() && !open(output, stdoutPath_)) ||
         (!stderrPath_.empty() && stderrPath_ != stdoutPath_ && !open(errors, stderrPath_))) {
       if (error != nullptr) *error = GetLastError();
       return false;
@@ -91,8 +88,8 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
                                                      : errors.get();
   }
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, redirect ? TRUE : FALSE, 0,
-                      nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, redirect ? TRUE : FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
     if (error != nullptr) *error = GetLastError();
     return false;
   }

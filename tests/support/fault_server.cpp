@@ -47,8 +47,7 @@ uint16_t FaultServerPort() {
 }
 
 std::string FaultServerUrl(std::string_view path) {
-  return FormatNarrow("http://127.0.0.1:%u", static_cast<unsigned>(FaultServerPort())) +
-         std::string(path);
+  return FormatNarrow("http://127.0.0.1:%u", static_cast<unsigned>(FaultServerPort())) + std::string(path);
 }
 
 std::string FaultPath(std::string_view items, std::string_view name) {
@@ -56,8 +55,7 @@ std::string FaultPath(std::string_view items, std::string_view name) {
   static const unsigned long long salt = [] {
     std::random_device random;
     return (static_cast<unsigned long long>(random()) << 20) ^
-           static_cast<unsigned long long>(
-               std::chrono::steady_clock::now().time_since_epoch().count());
+           static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   }();
   std::string path = FormatNarrow("/__fault/id=%lu-%llx-%u", static_cast<unsigned long>(CurrentProcessId()),
                                   salt & 0xFFFFFFFFFFull, counter++);

@@ -20,15 +20,12 @@ std::filesystem::path ToFsPath(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring ProgramFileName(std::string_view base) {
-  return FileNamePart(HelperProgramPath(base));
-}
+std::wstring ProgramFileName(std::string_view base) { return FileNamePart(HelperProgramPath(base)); }
 
 bool CopyProgram(const std::wstring& from, const std::wstring& to) {
   if (!EnsureParentDirectory(to)) return false;
   std::error_code error;
-  std::filesystem::copy_file(ToFsPath(from), ToFsPath(to),
-                             std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file(ToFsPath(from), ToFsPath(to), std::filesystem::copy_options::overwrite_existing, error);
   return !error;
 }
 

@@ -35,8 +35,8 @@ TempFolder::TempFolder() {
   if (error) return;
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "dl_test_" + std::to_string(CurrentProcessId()) + "_" +
-                             std::to_string(counter++) + "_" + std::to_string(random() % 100000);
+    const std::string name = "dl_test_" + std::to_string(CurrentProcessId()) + "_" + std::to_string(counter++) + "_" +
+                             std::to_string(random() % 100000);
     const fs::path candidate = base / name;
     if (fs::create_directory(candidate, error)) {
       path_ = FromFsPath(candidate);
@@ -49,9 +49,7 @@ TempFolder::~TempFolder() {
   if (!path_.empty()) RemovePath(path_);
 }
 
-std::wstring TempFolder::Join(std::string_view relativePath) const {
-  return JoinPath(path_, relativePath);
-}
+std::wstring TempFolder::Join(std::string_view relativePath) const { return JoinPath(path_, relativePath); }
 
 std::vector<std::wstring> ListFolder(const std::wstring& folder) {
   std::vector<std::wstring> names;
