@@ -52,7 +52,9 @@ TEST(ProgressViewTest, EachPhaseGivesTheConsoleLineAndTheWindowsTexts) {
   };
   const Row rows[] = {
       {"idle", InPhase(SyncProgress::Idle), false, 0, "", false, 0, nullptr, ""},
-      {"connecting", InPhase(SyncProgress::Connecting), false, 0, "", false, 0, nullptr, ""},
+      // A stalled server shows on the console as this line repeating.
+      {"connecting", InPhase(SyncProgress::Connecting), false, 0, "  [manifest] sunucudan manifest alınıyor…", false, 0,
+       nullptr, ""},
       {"cleaning up", InPhase(SyncProgress::CleaningUp), false, 0, "", false, 0, nullptr, ""},
       {"finished", InPhase(SyncProgress::Finished), false, 0, "", false, 0, nullptr, ""},
       {"scan with nothing to hash", Scan(0, 3, 0, 0), false, 0, "", true, 0, nullptr, "0 / 3 dosya denetlendi"},

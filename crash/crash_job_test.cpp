@@ -225,7 +225,9 @@ TEST_F(CrashJobTest, MessageSaysWhatBecameOfTheReport) {
     const std::string session = "hesap=Ali\n";
     ASSERT_TRUE(WriteFileAtomic(hata + kNativeSeparator + L"oturum.txt", session.data(), session.size()));
     ASSERT_TRUE(WriteFileAtomic(hata + kNativeSeparator + L"hata_1.txt", "x\n", 2));
-    if (row.blockQueue) ASSERT_TRUE(WriteFileAtomic(queue, "x", 1));
+    if (row.blockQueue) {
+      ASSERT_TRUE(WriteFileAtomic(queue, "x", 1));
+    }
     const std::string path = FaultPath(row.items, "hata");
     options.reportUrl = FaultServerUrl(path);
 

@@ -158,7 +158,9 @@ TEST_F(ReportUploadTest, DeliveryTellsWhatBecameOfTheReport) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(RemovePath(temp_.Join("Hata")));
-    if (row.blockQueue) ASSERT_TRUE(WriteFileAtomic(temp_.Join("Hata/gonderilecek"), "x", 1));
+    if (row.blockQueue) {
+      ASSERT_TRUE(WriteFileAtomic(temp_.Join("Hata/gonderilecek"), "x", 1));
+    }
     result_ = CrashJobResult();
     LogLines();
     UploadContext job = Job(row.url);

@@ -6,19 +6,11 @@
 
 #include "base/files.h"
 #include "delta/range_plan.h"
+#include "delta/test_pattern.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
 namespace {
-
-std::string Pattern(size_t length, uint32_t seed) {
-  std::string bytes(length, '\0');
-  for (size_t i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    bytes[i] = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 // The whole route short of the network: find the old blocks, copy them in,
 // fill the missing ranges from the new file; the result is the new file.

@@ -5,21 +5,13 @@
 #include <string>
 
 #include "base/files.h"
+#include "delta/test_pattern.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
 namespace {
 
 constexpr uint32_t kBlock = 1024;
-
-std::string Pattern(size_t length, uint32_t seed) {
-  std::string bytes(length, '\0');
-  for (size_t i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    bytes[i] = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 struct Case {
   const char* name;

@@ -91,13 +91,6 @@ HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, ui
 
 HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
                                  const std::atomic<bool>* cancel, int64_t expectedSize) {
-  HttpResult result;
-  HttpUrl parsed;
-  if (!Prepare(*session_, url, parsed, result)) return result;
-  if (IsSet(cancel)) {
-    FailCancelled(result);
-    return result;
-  }
   FileGetOptions options;
   options.expectedSize = expectedSize;
   return GetToFile(url, path, onChunk, cancel, options);

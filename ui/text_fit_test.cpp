@@ -37,7 +37,9 @@ TEST(TextFitTest, TheLongestStartThatFitsKeepsTheSuffix) {
   for (const Row& row : rows) {
     const std::wstring fitted = FitOnOneLine(ToUtf16(row.text), ToUtf16(row.suffix), row.width, Width);
     EXPECT_EQ(ToUtf8(fitted), row.fitted) << row.name;
-    if (!fitted.empty()) EXPECT_LE(Width(fitted), row.width) << row.name;
+    if (!fitted.empty()) {
+      EXPECT_LE(Width(fitted), row.width) << row.name;
+    }
   }
 }
 

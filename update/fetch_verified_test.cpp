@@ -136,7 +136,9 @@ TEST_F(FetchVerifiedTest, FailedAttemptsAreRetriedLoggedAndLeaveNothingBehind) {
     }
     EXPECT_EQ(Requests(file, row.items), row.attempts);
     // Only a system call's failure has a code; the server's answers have none.
-    if (!row.prefixOnly) EXPECT_EQ(code_, 0u);
+    if (!row.prefixOnly) {
+      EXPECT_EQ(code_, 0u);
+    }
     EXPECT_EQ(bytes_, kUntouched);
     EXPECT_EQ(progress_.downloadBytesDone.load(), kEarlierBytes);
     EXPECT_TRUE(ListFolder(root_.path()).empty());

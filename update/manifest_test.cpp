@@ -58,7 +58,7 @@ Manifest Sentinel() {
   m.launchDir = "eski";
   m.deleteExtraneous = true;
   m.ignore = {"*.eski"};
-  m.files = {{"eski.dat", 3, kDigest, true}};
+  m.files = {{"eski.dat", 3, kDigest, true, 0, {}}};
   m.remove = {"silinecek.dat"};
   return m;
 }
@@ -102,7 +102,7 @@ TEST(ManifestTest, AcceptedDocumentsGiveTheirModel) {
          m.launchDir = "bin";
          m.ignore = {"*.log", "ekran/"};
          m.remove = {"eski/a.dat", "b"};
-         m.files = {{"Data/a.pak", 0, kDigest, true}, {"ör/ş.txt", INT64_MAX, kDigest, false}};
+         m.files = {{"Data/a.pak", 0, kDigest, true, 0, {}}, {"ör/ş.txt", INT64_MAX, kDigest, false, 0, {}}};
        }},
       // A fraction is truncated toward zero.
       {R"({"format":1.5,"files":[]})", [](Manifest&) {}},
@@ -132,17 +132,17 @@ TEST(ManifestTest, AcceptedDocumentsGiveTheirModel) {
       {R"({"baseUrl":"a/","baseUrl":"b/","files":[]})", [](Manifest& m) { m.baseUrl = "b/"; }},
       {Files(Entry(R"("a\\b.txt")", "10", "\"" + std::string(kDigestUpper) + "\"")),
        [](Manifest& m) {
-         m.files = {{"a/b.txt", 10, kDigest, false}};
+         m.files = {{"a/b.txt", 10, kDigest, false, 0, {}}};
        }},
       {Files(Entry("\"x\"") + "," + Entry("\"x.dat\"")),
        [](Manifest& m) {
-         m.files = {{"x", 1, kDigest, false}, {"x.dat", 1, kDigest, false}};
+         m.files = {{"x", 1, kDigest, false, 0, {}}, {"x.dat", 1, kDigest, false, 0, {}}};
        }},
       // Not the same file: a remove entry that only shares a prefix with a file.
       {R"({"remove":["a/b"],"files":[)" + Entry("\"a/b.txt\"") + "]}",
        [](Manifest& m) {
          m.remove = {"a/b"};
-         m.files = {{"a/b.txt", 1, kDigest, false}};
+         m.files = {{"a/b.txt", 1, kDigest, false, 0, {}}};
        }},
   };
   for (const Row& row : rows) {
