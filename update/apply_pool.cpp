@@ -24,6 +24,13 @@ constexpr int32_t kMaxDownloadThreads = 16;
 constexpr size_t kFlushEachMaxFiles = 64;
 constexpr uint64_t kFlushEachMaxBytes = 64ull * 1024 * 1024;
 
+// A resume record costs a flushed write and a delete per download: on a
+// release of thousands of small files that is most of the install's time,
+// while starting such a file again costs less than a second.
+constexpr int64_t kResumeMinSize = 1 << 20;
+
+bool ResumesWorthKeeping(int64_t size) { return size >= kResumeMinSize; }
+
 bool IsLaunchExe(const ApplyJob& job, const ManifestFile& file) {
   return !job.manifest.launchExe.empty() && PathKey(job.manifest.launchExe) == PathKey(file.path);
 }
@@ -65,7 +72,8 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   uint64_t bytes = 0;
   uint32_t code = 0;
   FetchLimits limits;
-  if (!job.options.dataDir.empty()) limits.recordPath = PartRecordPath(job.options.dataDir, file.path);
+  if (!job.options.dataDir.empty() && ResumesWorthKeeping(file.size))
+    limits.recordPath = PartRecordPath(job.options.dataDir, file.path);
   limits.cap = &job.cap;
   limits.minBytesPerSecond = job.options.minRateBytesPerSec;
   limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
