@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/error.h"
+
 namespace dl {
 namespace {
 
@@ -46,7 +48,7 @@ bool CopyReusableBlocks(const BlockIndex& index, const BlockSources& sources, co
     buffer.resize(std::max<size_t>(buffer.size(), static_cast<size_t>(length)));
     size_t got = 0;
     if (!old.ReadAt(from, buffer.data(), static_cast<size_t>(length), got, &code) || got != length) {
-      if (code == 0) code = 38;  // the old copy shrank since it was searched
+      if (code == 0) code = kErrorHandleEof;  // the old copy shrank since it was searched
       error = L"eski kopya okunamadı: " + oldPath;
       return false;
     }

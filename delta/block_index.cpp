@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/error.h"
 #include "base/positioned_file.h"
 #include "crypto/sha256.h"
 #include "delta/rolling_sum.h"
@@ -43,11 +44,15 @@ uint32_t ChooseBlockSize(uint64_t fileSize) {
 }
 
 BlockSum SumBlock(const uint8_t* bytes, size_t length) {
+  Sha256 hasher;
+  return SumBlock(bytes, length, hasher);
+}
+
+BlockSum SumBlock(const uint8_t* bytes, size_t length, Sha256& hasher) {
   BlockSum sum;
   RollingSum rolling(length);
   rolling.Reset(bytes);
   sum.weak = rolling.value();
-  Sha256 hasher;
   hasher.Update(bytes, length);
   uint8_t digest[32] = {};
   hasher.FinishBytes(digest);
@@ -61,9 +66,10 @@ BlockIndex IndexBytes(std::string_view bytes, uint32_t blockSize) {
   index.blockSize = blockSize;
   const size_t count = BlockCount(index.fileSize, blockSize);
   index.blocks.reserve(count);
+  Sha256 hasher;
   for (size_t i = 0; i < count; ++i)
     index.blocks.push_back(
-        SumBlock(reinterpret_cast<const uint8_t*>(bytes.data()) + index.BlockOffset(i), index.BlockLength(i)));
+        SumBlock(reinterpret_cast<const uint8_t*>(bytes.data()) + index.BlockOffset(i), index.BlockLength(i), hasher));
   return index;
 }
 
@@ -80,18 +86,19 @@ bool IndexFile(const std::wstring& path, uint32_t blockSize, BlockIndex& index, 
   // Whole blocks per read, so no block straddles two reads.
   const size_t readSize = kReadSize / blockSize * blockSize;
   std::string buffer(readSize, '\0');
+  Sha256 hasher;
   for (uint64_t offset = 0; offset < index.fileSize; offset += readSize) {
     size_t got = 0;
     if (!file.ReadAt(offset, buffer.data(), readSize, got, &code) ||
         got != std::min<uint64_t>(readSize, index.fileSize - offset)) {
-      if (code == 0) code = 38;  // the file shrank while it was read
+      if (code == 0) code = kErrorHandleEof;  // the file shrank while it was read
       error = L"blok dizini için dosya okunamadı: " + path;
       index = {};
       return false;
     }
     for (size_t at = 0; at < got; at += blockSize)
-      index.blocks.push_back(
-          SumBlock(reinterpret_cast<const uint8_t*>(buffer.data()) + at, std::min<size_t>(blockSize, got - at)));
+      index.blocks.push_back(SumBlock(reinterpret_cast<const uint8_t*>(buffer.data()) + at,
+                                      std::min<size_t>(blockSize, got - at), hasher));
   }
   code = 0;
   return true;

@@ -44,6 +44,10 @@ uint32_t ChooseBlockSize(uint64_t fileSize);
 // it is).
 BlockSum SumBlock(const uint8_t* bytes, size_t length);
 
+class Sha256;
+// The same with the caller's hasher, reused across the blocks of a file.
+BlockSum SumBlock(const uint8_t* bytes, size_t length, Sha256& hasher);
+
 // The index of `bytes`, cut into `blockSize` blocks.
 BlockIndex IndexBytes(std::string_view bytes, uint32_t blockSize);
 

@@ -103,12 +103,10 @@ bool RangeResponseReader::BeginPart(std::string_view contentRange, std::string& 
   return true;
 }
 
-bool RangeResponseReader::EndPart(std::string& error) {
+void RangeResponseReader::EndPart() {
   // A part counts for each requested range it holds whole; servers may join ranges.
   for (size_t i = 0; i < requested_.size(); ++i)
     if (requested_[i].first >= part_.first && requested_[i].end() <= part_.end()) covered_[i] = true;
-  (void)error;
-  return true;
 }
 
 // Appends bytes up to and including a line feed to `line`; `complete` when the
@@ -154,7 +152,7 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
         written_ += take;
         data += take;
         size -= take;
-        if (partLeft_ == 0 && !EndPart(error)) return false;
+        if (partLeft_ == 0) EndPart();
         break;
       }
       case State::Preamble:
@@ -189,7 +187,7 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
         }
         if (!BeginPart(partRange_, error)) return false;
         state_ = State::Body;
-        if (partLeft_ == 0 && !EndPart(error)) return false;
+        if (partLeft_ == 0) EndPart();
         break;
       }
       case State::Done:

@@ -38,7 +38,7 @@ class RangeResponseReader {
 
   bool BeginPart(std::string_view contentRange, std::string& error);
   bool TakeLine(const uint8_t*& data, size_t& size, std::string& line, bool& complete, std::string& error);
-  bool EndPart(std::string& error);
+  void EndPart();
 
   std::vector<ByteRange> requested_;
   std::vector<bool> covered_;
