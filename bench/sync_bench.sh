@@ -11,7 +11,8 @@
 #   - repair (launcher --onar, every file hashed again) against sha256sum and
 #     openssl dgst -sha256, each run as two processes through xargs -P 2;
 #   - resume of the large release killed (SIGKILL) at half its bytes: the
-#     launcher's next run against `curl -C -` continuing its own killed run.
+#     launcher's next run against `curl -C -` continuing its own killed run,
+#     with the bytes each fetched again beyond what its killed run kept.
 # Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
 # "large" (6 files, ~1.5 GB), signed with the development key, served by a private
 # nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
@@ -307,41 +308,57 @@ bytes_below() { find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Serv
 
 # kill_at_half <folder> <command...>: starts the command in the background and
 # kills it (SIGKILL, as a power cut or the task manager would) once half of the
-# release's bytes lie in the folder.
+# release's bytes lie in the folder. The command is held to $killed_rate_kbps
+# (the first half then takes about six seconds), so a poll every 10 ms lands the
+# kill within a few MB of half; unheld, a transfer over 127.0.0.1 outruns the poll.
 kill_at_half() {
-  local folder=$1 pid half
+  local folder=$1 pid
   shift
-  half=$(awk -v t="${expected_tally#* }" 'BEGIN { printf "%.0f", t / 2 }')
   "$@" >/dev/null 2>&1 &
   pid=$!
-  while kill -0 "$pid" 2>/dev/null && [ "$(bytes_below "$folder")" -lt "$half" ]; do sleep 0.05; done
+  while kill -0 "$pid" 2>/dev/null && [ "$(bytes_below "$folder")" -lt "$half_bytes" ]; do sleep 0.01; done
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
+# resume_note <kept bytes> <bytes received after the kill>: where the kill
+# landed and what the continuation fetched beyond the bytes it could keep.
+resume_note() {
+  awk -v kept="$1" -v got="$2" -v total="${expected_tally#* }" 'BEGIN {
+    printf "killed at %.1f%%, kept %.0f B, re-fetched %.0f B beyond them", 100 * kept / total, kept, got - (total - kept) }'
+}
+
 # The large release killed at half its bytes, then continued: the launcher's
 # next run (Range with If-Range from its .part files) against `curl -C -` over
-# the same list (4 at once), each starting from what its killed run left.
+# the same list (4 at once), each starting from what its killed run left. The
+# killed runs are held to the same rate (the launcher by MaxKBps in Server.ini,
+# curl by --limit-rate shared among its 4 transfers); the timed runs are not.
 run_resume() {
   local scenario="resume $rel (killed at 50%)" root=$work/root-$rel dest=$work/dest
+  half_bytes=$(awk -v t="${expected_tally#* }" 'BEGIN { printf "%.0f", t / 2 }')
+  killed_rate_kbps=$(awk -v h="$half_bytes" 'BEGIN { r = int(h / 1024 / 6); printf "%d", (r < 64) ? 64 : r }')
   fresh_root "$root"
-  printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
+  printf '[Patch]\r\nDownloadThreads=4\r\nMaxKBps=%d\r\n' "$killed_rate_kbps" >"$root/Server.ini"
   kill_at_half "$root" "$bin/Launcher" --sessiz --kok "$root" --url "$release_url"
+  printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
   local kept
   kept=$(bytes_below "$root")
   if timed launcher "$root" && grep -q 'OZET sonuc=Tamam' "$work/launcher.out" && expect_tally "$root"; then
-    record "$scenario" "launcher (4 workers)" "$elapsed" "kept $kept B, fetched $(ozet_field bayt) B"
+    record "$scenario" "launcher (4 workers)" "$elapsed" "$(resume_note "$kept" "$(ozet_field bayt)")"
   else
     record "$scenario" "launcher (4 workers)" FAILED
   fi
 
   fresh_root "$dest"
-  kill_at_half "$dest" curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 -K "$work/curl-all.cfg"
+  kill_at_half "$dest" curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 \
+    --limit-rate "$((killed_rate_kbps / 4))k" -K "$work/curl-all.cfg"
   kept=$(bytes_below "$dest")
   # A file that was complete answers 416 to its range: curl counts it done.
-  if timed quiet curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 -C - -K "$work/curl-all.cfg" &&
-    expect_tally "$dest"; then
-    record "$scenario" "curl -C - --parallel-max 4" "$elapsed" "kept $kept B"
+  # Each transfer writes its body bytes on a line of its own.
+  if timed quiet curl -sS --no-progress-meter --create-dirs --parallel --parallel-max 4 -C - \
+    -w '%{size_download}\n' -K "$work/curl-all.cfg" >"$work/curl-resume.out" && expect_tally "$dest"; then
+    record "$scenario" "curl -C - --parallel-max 4" "$elapsed" \
+      "$(resume_note "$kept" "$(awk '{ s += $1 } END { printf "%.0f", s }' "$work/curl-resume.out")")"
   else
     record "$scenario" "curl -C - --parallel-max 4" FAILED
   fi
