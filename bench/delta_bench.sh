@@ -325,6 +325,20 @@ same_as_new() {
 
 ozet_field() { sed -n "s/.*OZET sonuc=.* $1=\([0-9.]*\).*/\1/p" "$work/run.out" | tail -1; }
 
+# phases <root>: from the launcher's log, the time before the download pool
+# (manifest, signature, scan), the pool's (its "İndirme:" line to the last
+# "indirildi:" line) and what followed until the "SONUÇ" line.
+phases() {
+  awk '
+    function secs(t) { split(t, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] }
+    NR == 1 { first = secs($1) }
+    / İndirme: / && start == "" { start = secs($1) }
+    / indirildi: / { last = secs($1) }
+    / SONUÇ / { done = secs($1) }
+    END { if (start != "" && last != "") printf "before-pool=%.3f pool=%.3f after-pool=%.3f", start - first, last - start, done - last }
+  ' "$1/LauncherData/Launcher.log" 2>/dev/null || true
+}
+
 # What the old installation is before each launcher run.
 launcher_root() {
   rm -rf "$work/root"
@@ -340,7 +354,7 @@ run_launcher() {
     grep -q 'OZET sonuc=Tamam' "$work/run.out" && same_as_new "$work/root/pack/big.pak"; then
     read -r bytes requests <<<"$(sent_since_mark)"
     record "$change" "$method" "$elapsed" "$bytes" "$peak_kb" \
-      "$requests requests, body $(ozet_field bayt) B, own sure=$(ozet_field sure)"
+      "$requests requests, body $(ozet_field bayt) B, own sure=$(ozet_field sure) $(phases "$work/root")"
   else
     tail -5 "$work/run.out" >&2
     record "$change" "$method" FAILED
