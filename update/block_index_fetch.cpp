@@ -23,6 +23,13 @@ bool FetchBlockIndex(HttpClient& client, const std::string& url, const ManifestF
                      const std::atomic<bool>& cancel, BlockIndex& index, std::wstring& error, bool& cancelled) {
   cancelled = false;
   index = BlockIndex();
+  // No index of this file can be longer than one cut into the smallest
+  // blocks: a larger size is refused before anything is fetched.
+  const uint64_t blocks = (static_cast<uint64_t>(file.size) + kMinBlockSize - 1) / kMinBlockSize;
+  if (static_cast<uint64_t>(file.blockIndexSize) > kBlockIndexHeaderSize + blocks * kBlockIndexEntrySize) {
+    error = L"blok dizini bu dosya için fazla büyük — REDDEDİLDİ";
+    return false;
+  }
   std::string body;
   const HttpResult result = client.GetToMemory(url, body, static_cast<uint64_t>(file.blockIndexSize), &cancel);
   if (!result.ok) {

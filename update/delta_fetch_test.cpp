@@ -213,6 +213,20 @@ TEST_F(DeltaFetchTest, SendsTheMissingRangesAsOneList) {
   EXPECT_EQ(bytes, 2048u);
 }
 
+TEST_F(DeltaFetchTest, AnIndexLargerThanAnyIndexOfTheFileIsNotEvenFetched) {
+  const std::string old = Pattern(kSize, 61);
+  ManifestFile file = ServeWithIndex("big.pak", Changed(old, 100, 10));
+  file.blockIndexSize = 24 + 40 * 24 + 1;  // one byte more than 1 KiB blocks need
+  const DeltaTarget target = TargetFor(file);
+  Put(target.finalPath, old);
+  uint64_t bytes = 0;
+  EXPECT_FALSE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_EQ(FaultServerRequestCount("/" + folder_ + "/blocks/big.pak.dlblok"), 0);
+  EXPECT_EQ(Requests(file), 0);
+  const std::vector<std::string> lines = Logged();
+  EXPECT_TRUE(Contains(lines, "  fark: big.pak — blok dizini bu dosya için fazla büyük — REDDEDİLDİ")) << Dump(lines);
+}
+
 TEST_F(DeltaFetchTest, WorthTryingOnlyWithAnIndexAndAnOldCopyNoResumeHolds) {
   const std::string content = Pattern(5000, 51);
   struct Row {
