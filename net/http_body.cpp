@@ -35,7 +35,8 @@ bool RateFloor::TooSlow(uint64_t moved) {
   const auto now = std::chrono::steady_clock::now();
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_) - windowCapWait_;
   if (spent.count() < static_cast<int64_t>(windowMs_)) return false;
-  if ((moved - windowBytes_) * 1000 >= static_cast<uint64_t>(minBytesPerSecond_) * static_cast<uint64_t>(spent.count())) {
+  if ((moved - windowBytes_) * 1000 >=
+      static_cast<uint64_t>(minBytesPerSecond_) * static_cast<uint64_t>(spent.count())) {
     windowStart_ = now;
     windowBytes_ = moved;
     windowCapWait_ = std::chrono::milliseconds(0);

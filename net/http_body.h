@@ -50,7 +50,8 @@ class MemoryBodySink : public HttpResponseSink {
 // `minBytesPerSecond` is too slow. Either number 0: no floor.
 class RateFloor {
  public:
-  RateFloor(uint32_t minBytesPerSecond, uint32_t windowMs) : minBytesPerSecond_(minBytesPerSecond), windowMs_(windowMs) {}
+  RateFloor(uint32_t minBytesPerSecond, uint32_t windowMs)
+      : minBytesPerSecond_(minBytesPerSecond), windowMs_(windowMs) {}
   // The first window starts now (when the answer is accepted).
   void Start();
   void CapWaited(std::chrono::milliseconds wait) { windowCapWait_ += wait; }

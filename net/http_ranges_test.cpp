@@ -58,10 +58,10 @@ TEST(HttpRangesTest, StreamsTheAnswerToTheHandler) {
     size_t stopAfter;
     bool ok;
     uint32_t status;
-    std::string contentType;   // its start
+    std::string contentType;  // its start
     std::string contentRange;
-    std::string body;          // what reached the handler; empty: not compared
-    std::wstring message;      // its start
+    std::string body;      // what reached the handler; empty: not compared
+    std::wstring message;  // its start
   };
   const std::vector<Row> rows = {
       {"gen=600000", "bytes=10-19", false, 0, true, 206, "application/octet-stream", "bytes 10-19/600000",

@@ -56,8 +56,12 @@ ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? Repla
 bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstring& finalPath,
                         const std::wstring& tempPath, const FetchLimits& limits, uint64_t& bytes) {
   if (file.blockIndexSize <= 0) return false;
-  const DeltaTarget target{ContentFileUrl(job.baseUrl, file), BlockIndexUrl(job.options.manifestUrl, file), finalPath,
-                           tempPath, limits.recordPath, {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
+  const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
+                           BlockIndexUrl(job.options.manifestUrl, file),
+                           finalPath,
+                           tempPath,
+                           limits.recordPath,
+                           {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
   return DeltaWorthTrying(file, target) &&
          FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
 }

@@ -15,8 +15,8 @@ constexpr size_t kVersionDigits = 16;
 }  // namespace
 
 std::string BlockIndexUrl(const std::string& manifestUrl, const ManifestFile& file) {
-  return ResolveUrl(manifestUrl, EncodeUrlPath(BlockIndexRelativePath(file.path))) + "?v=" +
-         file.blockIndexSha256.substr(0, kVersionDigits);
+  return ResolveUrl(manifestUrl, EncodeUrlPath(BlockIndexRelativePath(file.path))) +
+         "?v=" + file.blockIndexSha256.substr(0, kVersionDigits);
 }
 
 bool FetchBlockIndex(HttpClient& client, const std::string& url, const ManifestFile& file,

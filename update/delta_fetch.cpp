@@ -122,12 +122,11 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
   progress.downloadBytesTotal.fetch_sub(attempt.reused_);
 
   const std::vector<ByteRange> ranges = MissingRanges(index, sources, kBridgeBytes);
-  const RangeFetchResult fetched =
-      FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel, target.pace,
-                  [&](uint64_t size) {
-                    attempt.fetched_ += size;
-                    progress.downloadBytesDone.fetch_add(size);
-                  });
+  const RangeFetchResult fetched = FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel,
+                                               target.pace, [&](uint64_t size) {
+                                                 attempt.fetched_ += size;
+                                                 progress.downloadBytesDone.fetch_add(size);
+                                               });
   if (!fetched.ok) return attempt.GiveUp(fetched.error, fetched.cancelled);
   attempt.built_.Close();
 

@@ -24,7 +24,9 @@ std::string Changed(std::string bytes, size_t at, size_t length) {
   return bytes;
 }
 
-std::string IndexOf(const std::string& bytes) { return SerializeBlockIndex(IndexBytes(bytes, ChooseBlockSize(bytes.size()))); }
+std::string IndexOf(const std::string& bytes) {
+  return SerializeBlockIndex(IndexBytes(bytes, ChooseBlockSize(bytes.size())));
+}
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& line : lines)
@@ -42,15 +44,15 @@ class DeltaFetchTest : public DownloadTest {
  protected:
   // Serves `content` with its index (or `servedIndex` in its place) and names
   // `namedIndex` (default: the true one) in the entry.
-  ManifestFile ServeWithIndex(const std::string& path, const std::string& content, const std::string* servedIndex = nullptr,
-                              const std::string* namedIndex = nullptr) {
+  ManifestFile ServeWithIndex(const std::string& path, const std::string& content,
+                              const std::string* servedIndex = nullptr, const std::string* namedIndex = nullptr) {
     ManifestFile file = Serve(path, content);
     const std::string index = IndexOf(content);
     const std::string& named = namedIndex != nullptr ? *namedIndex : index;
     file.blockIndexSize = static_cast<int64_t>(named.size());
     file.blockIndexSha256 = Sha256Hex(named.data(), named.size());
-    EXPECT_TRUE(FaultServerStore("/" + folder_ + "/blocks/" + path + ".dlblok",
-                                 servedIndex != nullptr ? *servedIndex : index));
+    EXPECT_TRUE(
+        FaultServerStore("/" + folder_ + "/blocks/" + path + ".dlblok", servedIndex != nullptr ? *servedIndex : index));
     return file;
   }
 
@@ -80,7 +82,7 @@ TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
     const char* name;
     std::string oldCopy;
     std::string newFile;
-    bool oldIsPart;       // the old copy is an unfinished ".part", no file installed
+    bool oldIsPart;        // the old copy is an unfinished ".part", no file installed
     uint64_t mostFetched;  // the changed bytes rounded out to whole blocks
   };
   const std::vector<Row> rows = {
@@ -131,9 +133,9 @@ TEST_F(DeltaFetchTest, GivesUpCleanlyWhenTheServerOrTheIndexCannotBeTrusted) {
   const std::string garbage = "kein Index, nur Text";
   struct Row {
     const char* name;
-    const char* items;                // faults on the content file
-    const std::string* servedIndex;   // in place of the true index
-    const std::string* namedIndex;    // the manifest's index, when not the true one
+    const char* items;               // faults on the content file
+    const std::string* servedIndex;  // in place of the true index
+    const std::string* namedIndex;   // the manifest's index, when not the true one
     bool oldIsPart;
     const char* reason;  // part of the logged reason
   };

@@ -88,17 +88,20 @@ class DeltaNginxTest : public SilentLauncherTest {
     const uint16_t port = FreePort();
     const std::string prefix = ToUtf8(temp_.Join("nginx"));
     EXPECT_TRUE(CreateDirectories(temp_.Join("nginx")));
-    const std::string config = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + prefix +
-                               "/nginx.pid;\nerror_log " + prefix + "/error.log;\nevents { worker_connections 64; }\n"
-                               "http {\n  access_log " + prefix + "/access.log;\n  client_body_temp_path " + prefix +
-                               "/body;\n  proxy_temp_path " + prefix + "/proxy;\n  fastcgi_temp_path " + prefix +
-                               "/fastcgi;\n  uwsgi_temp_path " + prefix + "/uwsgi;\n  scgi_temp_path " + prefix +
-                               "/scgi;\n  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " +
-                               ToUtf8(temp_.Join("web")) + ";\n  }\n}\n";
+    const std::string config =
+        "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + prefix + "/nginx.pid;\nerror_log " + prefix +
+        "/error.log;\nevents { worker_connections 64; }\n"
+        "http {\n  access_log " +
+        prefix + "/access.log;\n  client_body_temp_path " + prefix + "/body;\n  proxy_temp_path " + prefix +
+        "/proxy;\n  fastcgi_temp_path " + prefix + "/fastcgi;\n  uwsgi_temp_path " + prefix +
+        "/uwsgi;\n  scgi_temp_path " + prefix + "/scgi;\n  server {\n    listen 127.0.0.1:" + std::to_string(port) +
+        ";\n    root " + ToUtf8(temp_.Join("web")) + ";\n  }\n}\n";
     const std::wstring configPath = temp_.Join("nginx/nginx.conf");
     EXPECT_TRUE(WriteFileAtomic(configPath, config.data(), config.size()));
     server_.RedirectOutput(temp_.Join("nginx/out.txt"), temp_.Join("nginx/out.txt"));
-    if (!server_.Start(ToUtf16(nginx_), {L"-p", ToUtf16(prefix), L"-e", ToUtf16(prefix + "/error.log"), L"-c", configPath})) return "";
+    if (!server_.Start(ToUtf16(nginx_),
+                       {L"-p", ToUtf16(prefix), L"-e", ToUtf16(prefix + "/error.log"), L"-c", configPath}))
+      return "";
     for (int i = 0; i < 100 && !Listening(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!Listening(port)) return "";
     return "http://127.0.0.1:" + std::to_string(port) + "/";

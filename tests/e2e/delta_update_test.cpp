@@ -96,9 +96,9 @@ TEST_F(DeltaUpdateTest, AServerOrIndexThatCannotBeTrustedGivesTheWholeFile) {
   const std::string old = Pattern(kPakSize, 7);
   struct Row {
     const char* name;
-    const char* items;       // faults in front of the release's URL
-    bool replaceIndex;       // the server's index is not the manifest's
-    const char* reason;      // part of the logged reason
+    const char* items;   // faults in front of the release's URL
+    bool replaceIndex;   // the server's index is not the manifest's
+    const char* reason;  // part of the logged reason
   };
   const Row rows[] = {
       {"server without ranges", "norange,on=.pak", false, "yok saydı"},
