@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/content_range.h"
 #include "base/text.h"
 
 namespace dl {
@@ -10,16 +11,6 @@ namespace {
 
 // A multipart header line longer than this is no answer to our request.
 constexpr size_t kLongestLine = 4096;
-
-bool ParseNumber(std::string_view text, uint64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return true;
-}
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -48,18 +39,10 @@ std::string BoundaryOf(std::string_view contentType) {
 }  // namespace
 
 bool ReadContentRange(std::string_view value, ByteRange& range, uint64_t& total) {
-  value = TrimSpaces(value);
-  if (!StartsWithNoCase(value, "bytes ")) return false;
-  value.remove_prefix(6);
-  const size_t dash = value.find('-');
-  const size_t slash = value.find('/');
-  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;
-  uint64_t first = 0;
-  uint64_t last = 0;
-  if (!ParseNumber(value.substr(0, dash), first) || !ParseNumber(value.substr(dash + 1, slash - dash - 1), last) ||
-      !ParseNumber(value.substr(slash + 1), total) || first > last || last >= total)
-    return false;
-  range = {first, last - first + 1};
+  ContentRangeValue read;
+  if (!ParseContentRangeValue(value, read) || read.total < 0) return false;
+  range = {read.first, read.last - read.first + 1};
+  total = static_cast<uint64_t>(read.total);
   return true;
 }
 

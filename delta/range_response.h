@@ -55,8 +55,8 @@ class RangeResponseReader {
   uint64_t written_ = 0;
 };
 
-// Parses "bytes FIRST-LAST/TOTAL" (letter case of "bytes" aside). False when it
-// is not exactly that with FIRST <= LAST < TOTAL.
+// A part's Content-Range (ParseContentRangeValue) as a range of a file of
+// known size. False when it is no such value or its total is "*".
 bool ReadContentRange(std::string_view value, ByteRange& range, uint64_t& total);
 
 }  // namespace dl

@@ -24,6 +24,32 @@ bool EndedEarly(int64_t contentLength, uint64_t received) {
 
 }  // namespace
 
+void RateFloor::Start() {
+  windowStart_ = std::chrono::steady_clock::now();
+  windowBytes_ = 0;
+  windowCapWait_ = std::chrono::milliseconds(0);
+}
+
+bool RateFloor::TooSlow(uint64_t moved) {
+  if (minBytesPerSecond_ == 0 || windowMs_ == 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_) - windowCapWait_;
+  if (spent.count() < static_cast<int64_t>(windowMs_)) return false;
+  if ((moved - windowBytes_) * 1000 >=
+      static_cast<uint64_t>(minBytesPerSecond_) * static_cast<uint64_t>(spent.count())) {
+    windowStart_ = now;
+    windowBytes_ = moved;
+    windowCapWait_ = std::chrono::milliseconds(0);
+    return false;
+  }
+  return true;
+}
+
+std::wstring RateFloor::Message() const {
+  return FormatText(L"sunucu çok yavaş: %u sn boyunca saniyede %s altında kaldı", (windowMs_ + 999) / 1000,
+                    FormatBytes(minBytesPerSecond_).c_str());
+}
+
 bool MemoryBodySink::Headers(const HttpHead& head) {
   result_.status = head.status;
   contentLength_ = head.contentLength;
@@ -97,7 +123,7 @@ bool FileBodySink::Headers(const HttpHead& head) {
   }
   if (!OpenFile(head)) return false;
   result_.offset = offset_;
-  windowStart_ = std::chrono::steady_clock::now();
+  floor_.Start();
   if (options_.onStart) options_.onStart(validator, offset_);
   return true;
 }
@@ -113,23 +139,11 @@ bool FileBodySink::OpenFile(const HttpHead& head) {
 }
 
 bool FileBodySink::BelowFloor() {
-  if (options_.minBytesPerSecond == 0 || options_.minRateWindowMs == 0) return false;
-  const auto now = std::chrono::steady_clock::now();
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_) - windowCapWait_;
-  if (spent.count() < static_cast<int64_t>(options_.minRateWindowMs)) return false;
-  const uint64_t moved = result_.bytes + pending_.size() - windowBytes_;
-  if (moved * 1000 >= static_cast<uint64_t>(options_.minBytesPerSecond) * static_cast<uint64_t>(spent.count())) {
-    windowStart_ = now;
-    windowBytes_ = result_.bytes + pending_.size();
-    windowCapWait_ = std::chrono::milliseconds(0);
-    return false;
-  }
+  if (!floor_.TooSlow(result_.bytes + pending_.size())) return false;
   WritePending();
   uint32_t ignored = 0;
   file_.Close(ignored);
-  FailWithText(result_,
-               FormatText(L"sunucu çok yavaş: %u sn boyunca saniyede %s altında kaldı",
-                          (options_.minRateWindowMs + 999) / 1000, FormatBytes(options_.minBytesPerSecond).c_str()));
+  FailWithText(result_, floor_.Message());
   result_.winError = kTimeoutError;
   return true;
 }
@@ -165,7 +179,7 @@ bool FileBodySink::WritePending() {
 }
 
 bool FileBodySink::Body(const uint8_t* data, size_t size) {
-  if (options_.cap != nullptr) windowCapWait_ += options_.cap->Take(size, cancel_);
+  if (options_.cap != nullptr) floor_.CapWaited(options_.cap->Take(size, cancel_));
   if (expected_ >= 0 && offset_ + result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
     if (WritePending() && WriteChunk(data, size)) {
       uint32_t ignored = 0;
@@ -205,6 +219,48 @@ void FileBodySink::BodyFailed(uint32_t error) {
   file_.Close(ignored);
   FailWithSystemError(result_, L"indirme yarıda kesildi", error);
 }
+
+bool StreamBodySink::Headers(const HttpHead& head) {
+  result_.status = head.status;
+  contentLength_ = head.contentLength;
+  std::wstring reason;
+  if (!handler_.Head(head, reason)) {
+    FailWithText(result_, reason);
+    return false;
+  }
+  floor_.Start();
+  return true;
+}
+
+bool StreamBodySink::StopBeforeRead() {
+  if (IsSet(cancel_)) {
+    FailCancelled(result_);
+    return true;
+  }
+  if (!floor_.TooSlow(result_.bytes)) return false;
+  FailWithText(result_, floor_.Message());
+  result_.winError = kTimeoutError;
+  return true;
+}
+
+bool StreamBodySink::Body(const uint8_t* data, size_t size) {
+  if (cap_ != nullptr) floor_.CapWaited(cap_->Take(size, cancel_));
+  result_.bytes += size;
+  std::wstring reason;
+  if (handler_.Body(data, size, reason)) return true;
+  FailWithText(result_, reason);
+  return false;
+}
+
+void StreamBodySink::BodyEnd() {
+  if (EndedEarly(contentLength_, result_.bytes)) {
+    FailWithSystemError(result_, L"indirme yarıda kesildi", kConnectionError);
+    return;
+  }
+  result_.ok = true;
+}
+
+void StreamBodySink::BodyFailed(uint32_t error) { FailWithSystemError(result_, L"indirme yarıda kesildi", error); }
 
 bool PostBodySink::Headers(const HttpHead& head) {
   result_.status = head.status;

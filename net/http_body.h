@@ -45,6 +45,30 @@ class MemoryBodySink : public HttpResponseSink {
   int64_t contentLength_ = -1;
 };
 
+// The rate floor of one body transfer: a window of `windowMs` (time spent
+// waiting for the shared cap not counted) that moved fewer than
+// `minBytesPerSecond` is too slow. Either number 0: no floor.
+class RateFloor {
+ public:
+  RateFloor(uint32_t minBytesPerSecond, uint32_t windowMs)
+      : minBytesPerSecond_(minBytesPerSecond), windowMs_(windowMs) {}
+  // The first window starts now (when the answer is accepted).
+  void Start();
+  void CapWaited(std::chrono::milliseconds wait) { windowCapWait_ += wait; }
+  // Judged before every read with the bytes moved so far: true when the
+  // window that just ended was too slow; a window that passed starts the next.
+  bool TooSlow(uint64_t moved);
+  // "sunucu çok yavaş: ..." for the result.
+  std::wstring Message() const;
+
+ private:
+  uint32_t minBytesPerSecond_;
+  uint32_t windowMs_;
+  std::chrono::steady_clock::time_point windowStart_;
+  uint64_t windowBytes_ = 0;
+  std::chrono::milliseconds windowCapWait_{0};
+};
+
 // GET into a file: the file is created only for a 200 whose Content-Length
 // agrees with the expected size, or continued at the asked offset for a 206
 // that answers the Range request with the same validator; closed (never
@@ -62,7 +86,8 @@ class FileBodySink : public HttpResponseSink {
         onChunk_(onChunk),
         cancel_(cancel),
         options_(options),
-        expected_(options.expectedSize) {}
+        expected_(options.expectedSize),
+        floor_(options.minBytesPerSecond, options.minRateWindowMs) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }
@@ -88,11 +113,35 @@ class FileBodySink : public HttpResponseSink {
   int64_t contentLength_ = -1;
   uint64_t offset_ = 0;  // where the body starts in the file
   DownloadFile file_;
-  // The rate floor's current window.
-  std::chrono::steady_clock::time_point windowStart_;
-  uint64_t windowBytes_ = 0;
-  std::chrono::milliseconds windowCapWait_{0};
+  RateFloor floor_;
   std::vector<uint8_t> pending_;  // received, not yet written
+};
+
+// A streamed GET (GetRanges): the handler judges the head and takes the body;
+// the cancel flag, the rate floor and the cap as for a file.
+class StreamBodySink : public HttpResponseSink {
+ public:
+  StreamBodySink(HttpResult& result, HttpStreamHandler& handler, const std::atomic<bool>* cancel,
+                 const StreamGetOptions& options)
+      : result_(result),
+        handler_(handler),
+        cancel_(cancel),
+        cap_(options.cap),
+        floor_(options.minBytesPerSecond, options.minRateWindowMs) {}
+  bool Headers(const HttpHead& head) override;
+  bool StopBeforeRead() override;
+  size_t ReadSize() const override { return kFileReadSize; }
+  bool Body(const uint8_t* data, size_t size) override;
+  void BodyEnd() override;
+  void BodyFailed(uint32_t error) override;
+
+ private:
+  HttpResult& result_;
+  HttpStreamHandler& handler_;
+  const std::atomic<bool>* cancel_;
+  RateLimit* cap_;
+  RateFloor floor_;
+  int64_t contentLength_ = -1;
 };
 
 // POST answer: any status, at most `cap` bytes kept; a broken answer is not

@@ -50,6 +50,14 @@ void Run(const HttpSession& session, const HttpUrl& url, const HttpRequest& requ
   if (exchange.stage != HttpStage::Response) FailAtStage(result, exchange.stage, exchange.error, url.host);
 }
 
+// A server that sends nothing at all is below any floor: no single wait may
+// outlast the floor's window.
+void WithinFloor(uint32_t minBytesPerSecond, uint32_t windowMs, HttpTimeouts& timeouts, HttpRequest& request) {
+  if (minBytesPerSecond == 0 || windowMs == 0) return;
+  timeouts.receiveMs = std::min(timeouts.receiveMs, windowMs);
+  request.timeouts = &timeouts;
+}
+
 }  // namespace
 
 HttpClient::HttpClient() : HttpClient(kHttpSessionTimeouts, kHttpPostTimeouts) {}
@@ -111,14 +119,29 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
     request.headers = FormatText(L"Range: bytes=%llu-\r\nIf-Range: %s\r\n",
                                  static_cast<unsigned long long>(options.resumeFrom), ToUtf16(options.ifRange).c_str());
   }
-  // A server that sends nothing at all is below any floor: no single wait may
-  // outlast the floor's window.
   HttpTimeouts timeouts = session_->sessionTimeouts();
-  if (options.minBytesPerSecond > 0 && options.minRateWindowMs > 0) {
-    timeouts.receiveMs = std::min(timeouts.receiveMs, options.minRateWindowMs);
-    request.timeouts = &timeouts;
-  }
+  WithinFloor(options.minBytesPerSecond, options.minRateWindowMs, timeouts, request);
   FileBodySink sink(result, path, onChunk, cancel, options);
+  Run(*session_, parsed, request, sink, result);
+  NoteDeadline(result);
+  return result;
+}
+
+HttpResult HttpClient::GetRanges(const std::string& url, const std::string& rangeValue, HttpStreamHandler& handler,
+                                 const std::atomic<bool>* cancel, const StreamGetOptions& options) {
+  HttpResult result;
+  HttpUrl parsed;
+  if (!Prepare(*session_, url, parsed, result)) return result;
+  if (IsSet(cancel)) {
+    FailCancelled(result);
+    return result;
+  }
+  HttpRequest request;
+  request.deadline = deadline_;
+  request.headers = L"Range: " + ToUtf16(rangeValue) + L"\r\n";
+  HttpTimeouts timeouts = session_->sessionTimeouts();
+  WithinFloor(options.minBytesPerSecond, options.minRateWindowMs, timeouts, request);
+  StreamBodySink sink(result, handler, cancel, options);
   Run(*session_, parsed, request, sink, result);
   NoteDeadline(result);
   return result;

@@ -50,6 +50,7 @@ using HttpChunkHandler = std::function<void(const uint8_t* data, size_t size)>;
 
 class HttpSession;
 class RateLimit;
+struct HttpHead;
 
 // What a file GET continues, how slow it may be and what caps its speed.
 struct FileGetOptions {
@@ -73,6 +74,25 @@ struct FileGetOptions {
   // file: the server's validator (HttpValidator) and where the body starts
   // (resumeFrom for a continued file, 0 for a whole one).
   std::function<void(const std::string& validator, uint64_t offset)> onStart;
+};
+
+// How slow a streamed GET may be and what caps its speed (as in FileGetOptions).
+struct StreamGetOptions {
+  uint32_t minBytesPerSecond = 0;
+  uint32_t minRateWindowMs = 0;
+  RateLimit* cap = nullptr;
+};
+
+// Takes the answer of a streamed GET as it arrives, on the downloading thread.
+class HttpStreamHandler {
+ public:
+  virtual ~HttpStreamHandler() = default;
+  // The final answer's head. False refuses it before any body byte is read,
+  // with the Turkish `reason`.
+  virtual bool Head(const HttpHead& head, std::wstring& reason) = 0;
+  // The body in order, at most 256 KiB at a time. False stops the transfer,
+  // with the Turkish `reason`.
+  virtual bool Body(const uint8_t* data, size_t size, std::wstring& reason) = 0;
 };
 
 class HttpClient {
@@ -107,6 +127,14 @@ class HttpClient {
   // handed to `onChunk` are the received ones only (not the kept bytes).
   HttpResult GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
                        const std::atomic<bool>* cancel, const FileGetOptions& options);
+
+  // GET with "Range: <rangeValue>" (as "bytes=0-99,200-299"), the answer handed
+  // to `handler` piece by piece and never held whole. ok: the handler took the
+  // head and every body byte, and the body was as long as its Content-Length
+  // said; the status is the handler's to judge. The rate floor and the cap
+  // work as in GetToFile.
+  HttpResult GetRanges(const std::string& url, const std::string& rangeValue, HttpStreamHandler& handler,
+                       const std::atomic<bool>* cancel, const StreamGetOptions& options);
 
   // POST of `body` with `headers` (CRLF-terminated lines, may be empty).
   // `response` receives at most `responseCap` bytes of the answer; the rest is

@@ -42,6 +42,8 @@ struct HttpHead {
   int64_t rangeTotal = -1;     // T of that header, -1 when absent or "*"
   std::string etag;            // ETag as sent (quotes kept), empty when absent
   std::string lastModified;    // Last-Modified as sent, empty when absent
+  std::string contentType;     // Content-Type as sent, empty when absent
+  std::string contentRange;    // Content-Range as sent, empty when absent
 };
 
 // "bytes A-B/T" into `head` (rangeStart A, rangeTotal T); anything else

@@ -116,7 +116,10 @@ void ParseHeaderLine(Transfer& t, std::string_view line) {
   } else if (StartsWithNoCase(line, "content-length:")) {
     t.block.contentLength = ParseContentLength(ToUtf16(line.substr(15)));
   } else if (StartsWithNoCase(line, "content-range:")) {
-    ParseContentRange(line.substr(14), t.block);
+    t.block.contentRange = std::string(TrimBlanks(line.substr(14)));
+    ParseContentRange(t.block.contentRange, t.block);
+  } else if (StartsWithNoCase(line, "content-type:")) {
+    t.block.contentType = std::string(TrimBlanks(line.substr(13)));
   } else if (StartsWithNoCase(line, "etag:")) {
     t.block.etag = std::string(TrimBlanks(line.substr(5)));
   } else if (StartsWithNoCase(line, "last-modified:")) {

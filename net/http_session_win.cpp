@@ -150,7 +150,9 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   HttpHead head;
   head.status = status;
   head.contentLength = QueryContentLength(handle.get());
-  ParseContentRange(QueryText(handle.get(), WINHTTP_QUERY_CONTENT_RANGE), head);
+  head.contentRange = QueryText(handle.get(), WINHTTP_QUERY_CONTENT_RANGE);
+  ParseContentRange(head.contentRange, head);
+  head.contentType = QueryText(handle.get(), WINHTTP_QUERY_CONTENT_TYPE);
   head.etag = QueryText(handle.get(), WINHTTP_QUERY_ETAG);
   head.lastModified = QueryText(handle.get(), WINHTTP_QUERY_LAST_MODIFIED);
   if (!sink.Headers(head)) return {};

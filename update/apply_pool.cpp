@@ -12,6 +12,8 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "base/worker_threads.h"
+#include "update/block_index_fetch.h"
+#include "update/delta_fetch.h"
 #include "update/fetch_verified.h"
 #include "update/part_record.h"
 #include "update/replace_file.h"
@@ -49,6 +51,21 @@ bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& e
 // scanner's codes make the file blocked.
 ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? ReplaceKind::Blocked : ReplaceKind::Failed; }
 
+// The delta route, when the file has a block index and an older copy lies
+// here; false when it does not apply or gave up (the whole file is fetched).
+bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstring& finalPath,
+                        const std::wstring& tempPath, const FetchLimits& limits, uint64_t& bytes) {
+  if (file.blockIndexSize <= 0) return false;
+  const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
+                           BlockIndexUrl(job.options.manifestUrl, file),
+                           finalPath,
+                           tempPath,
+                           limits.recordPath,
+                           {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
+  return DeltaWorthTrying(file, target) &&
+         FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
+}
+
 ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   ApplyOutcome outcome;
   const std::wstring finalPath = JoinPath(job.options.root, file.path);
@@ -77,9 +94,11 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   limits.cap = &job.cap;
   limits.minBytesPerSecond = job.options.minRateBytesPerSec;
   limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
+  // An older copy may give most of the file: only the rest is fetched.
+  const bool rebuilt = RebuiltFromOldCopy(job, file, finalPath, tempPath, limits, bytes);
   // A failed download leaves its kept bytes (if any) for the next attempt.
-  if (!FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log, outcome.error,
-                     bytes, &code, limits)) {
+  if (!rebuilt && !FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log,
+                                 outcome.error, bytes, &code, limits)) {
     outcome.kind = FailureKind(code);
     return outcome;
   }

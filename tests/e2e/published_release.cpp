@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/unicode.h"
+#include "delta/block_index_location.h"
 #include "tests/support/fault_server.h"
 #include "tools/manifest_signing.h"
 #include "tools/signing_key.h"
@@ -30,6 +31,10 @@ std::string PublishedRelease::Url(std::string_view faultItems) const {
 
 std::string PublishedRelease::FilePath(std::string_view relativePath) const {
   return folder + "files/" + std::string(relativePath);
+}
+
+std::string PublishedRelease::IndexPath(std::string_view relativePath) const {
+  return folder + BlockIndexRelativePath(relativePath);
 }
 
 std::string PublishedRelease::ManifestPath(std::string_view faultItems) const {
@@ -61,6 +66,7 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
   }
   out.manifestText = build.manifestText;
   out.manifest = build.manifest;
+  out.blockIndexes = build.blockIndexes;
 
   SigningKey key;
   if (!LoadSigningKey(ToUtf16(kDevelopmentKey), key, error)) return false;
@@ -70,6 +76,13 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
       !FaultServerStore(out.folder + "manifest.json.sig", out.signatureText)) {
     error = "the fault server does not take the release";
     return false;
+  }
+  // The block indexes lie beside the manifest, as the publisher writes them.
+  for (const auto& [path, index] : out.blockIndexes) {
+    if (!FaultServerStore(out.folder + BlockIndexRelativePath(path), index)) {
+      error = "the fault server does not take the index of " + path;
+      return false;
+    }
   }
   for (const auto& [path, bytes] : files) {
     if (std::find(notServed.begin(), notServed.end(), path) != notServed.end()) continue;

@@ -24,6 +24,8 @@ struct PublishedRelease {
   std::string signatureText;
   Manifest manifest;
   std::vector<ContentFile> files;
+  // Release path of each indexed file and its stored index.
+  std::vector<ContentFile> blockIndexes;
 
   // The server folder URL the launcher's --url takes. `faultItems` puts the
   // server's faults in front of every path below the folder (see
@@ -31,13 +33,15 @@ struct PublishedRelease {
   std::string Url(std::string_view faultItems = "") const;
   // Server path (without faults) of a content file.
   std::string FilePath(std::string_view relativePath) const;
+  // Server path (without faults) of a content file's block index.
+  std::string IndexPath(std::string_view relativePath) const;
   // Server path of manifest.json as requested through `faultItems`, for
   // FaultServerRequestCount.
   std::string ManifestPath(std::string_view faultItems) const;
 };
 
 // Writes `files` into `contentDir`, builds and signs the manifest with
-// `options` and stores manifest, signature and every file but those in
+// `options` and stores manifest, signature, the block indexes and every file but those in
 // `notServed` (which the server then answers with 404). With
 // `filesOutsideFaults` the manifest's baseUrl names the files by their server
 // path from the root ("/e2e-.../files/"), so faults put in front of the

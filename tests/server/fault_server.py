@@ -52,11 +52,19 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
 
 Ranges and validators. Every 200 answer of content carries an ETag (a digest
 of the content, so a changed stored body changes it) and a fixed
-Last-Modified. A GET with "Range: bytes=N-" gets 206 with the bytes from N on
-and "Content-Range: bytes N-L/T" (416 when N is past the end), unless
-"If-Range" names another validator than the current one: then 200 and the
-whole body. The faults above apply to the body that is sent.
+Last-Modified. A GET with "Range: bytes=..." (a list of "A-B", "A-" and "-N"
+items) gets 206, unless "If-Range" names another validator than the current
+one: then 200 and the whole body. One satisfiable range: its bytes and
+"Content-Range: bytes A-B/T"; several: a "multipart/byteranges" body with
+one part per range, in the asked order, not merged; none: 416. A list that
+does not parse is ignored (200). The faults above apply to the body that is
+sent (for several ranges, to the whole multipart body).
   norange      ignore Range: always 200 and the whole body
+  singlerange  a list of several ranges gets 200 and the whole body; one
+               range is served
+  rangecut=N   every range served N bytes shorter at its end than asked, its
+               Content-Range and the lengths telling so (at least one byte)
+  rangeflip    the first byte of every range served is inverted
   etag=X       the ETag is "X" (quoted)
   noetag       neither ETag nor Last-Modified
   weaketag     a weak ETag (W/"...") and no Last-Modified
@@ -104,7 +112,9 @@ STORED = {}
 FOLDER = None
 
 LAST_MODIFIED = "Mon, 07 Dec 2026 10:00:00 GMT"
-VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange")
+VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange",
+                   "singlerange")
+BOUNDARY = "fault-server-ranges-7d1c"
 
 _PERIOD = 1792  # the pattern repeats after 7 * 256 bytes
 _BLOCK = bytes(((131 * i + i // 7) & 0xFF) for i in range(_PERIOD))
@@ -129,6 +139,31 @@ def number(items, name, default):
     if value == "":
         return default
     return float(value) if "." in value else int(value)
+
+
+def parse_ranges(text, size):
+    """[(first, last)] of a "bytes=" list against a body of `size` bytes, the
+    unsatisfiable items left out; None when the text is no such list."""
+    if not text.startswith("bytes="):
+        return None
+    ranges = []
+    for item in text[len("bytes="):].split(","):
+        first, dash, last = item.strip().partition("-")
+        if not dash:
+            return None
+        if first == "":
+            if not last.isdigit():
+                return None
+            if int(last) > 0 and size > 0:
+                ranges.append((max(0, size - int(last)), size - 1))
+            continue
+        if not first.isdigit() or not (last == "" or last.isdigit()):
+            return None
+        if last != "" and int(last) < int(first):
+            return None
+        if int(first) < size:
+            ranges.append((int(first), size - 1 if last == "" else min(int(last), size - 1)))
+    return ranges
 
 
 def split_fault(path):
@@ -176,7 +211,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def head(self, status, length, extra=()):
         self.close_connection = True
         lines = ["HTTP/1.1 %d %s" % (status, self.responses.get(status, ("Status",))[0])]
-        lines.append("Content-Type: application/octet-stream")
+        if not any(line.lower().startswith("content-type:") for line in extra):
+            lines.append("Content-Type: application/octet-stream")
         if length is not None:
             lines.append("Content-Length: %d" % length)
         lines.extend(extra)
@@ -244,23 +280,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def ranged(self, items, content, lines):
         """(status, body, extra lines) for a Range request; None for a whole answer."""
         asked = self.headers.get("Range", "")
-        if self.command != "GET" or not asked.startswith("bytes=") or "norange" in items:
+        if self.command != "GET" or not asked or "norange" in items:
             return None
-        first, _, last = asked[len("bytes="):].partition("-")
-        if not first.isdigit() or last != "":
+        ranges = parse_ranges(asked, len(content))
+        if ranges is None:
             return None
         guard = self.headers.get("If-Range")
         if guard is not None and "ifrangeoff" not in items:
             current = [line.split(": ", 1)[1] for line in lines]
             if guard not in current:
                 return None
-        start = int(first)
-        if start >= len(content):
+        if not ranges:
             return 416, b"", ["Content-Range: bytes */%d" % len(content)]
+        if len(ranges) > 1 and "singlerange" in items:
+            return None
         if "badrange" in items:
-            start = min(start + 1, len(content) - 1)
-        extra = ["Content-Range: bytes %d-%d/%d" % (start, len(content) - 1, len(content))]
-        return 206, content[start:], extra
+            first, last = ranges[0]
+            ranges[0] = (min(first + 1, len(content) - 1), last)
+        if "rangecut" in items:
+            cut = number(items, "rangecut", 1)
+            ranges = [(first, max(first, last - cut)) for first, last in ranges]
+        pieces = []
+        for first, last in ranges:
+            piece = content[first:last + 1]
+            if "rangeflip" in items:
+                piece = bytes([piece[0] ^ 0xFF]) + piece[1:]
+            pieces.append(("Content-Range: bytes %d-%d/%d" % (first, last, len(content)), piece))
+        if len(pieces) == 1:
+            return 206, pieces[0][1], [pieces[0][0]]
+        body = b""
+        for header, piece in pieces:
+            body += ("\r\n--%s\r\nContent-Type: application/octet-stream\r\n%s\r\n\r\n"
+                     % (BOUNDARY, header)).encode("latin-1") + piece
+        body += ("\r\n--%s--\r\n" % BOUNDARY).encode("latin-1")
+        return 206, body, ["Content-Type: multipart/byteranges; boundary=" + BOUNDARY]
 
     def answer(self, items, real, query, attempt=1):
         if "delay" in items:

@@ -133,6 +133,47 @@ class FaultServerTest(unittest.TestCase):
         _, headers, _ = self.fetch(url + "/__fault/gen=100,noetag/r", {})
         self.assertIsNone(headers.get("ETag"))
 
+    def test_range_lists(self):
+        process, url = self.start("--max-seconds", "60")
+        whole = self.get(url + "/__fault/gen=100/l")
+        boundary = "multipart/byteranges; boundary=fault-server-ranges-7d1c"
+
+        def parts(*ranges):
+            body = b""
+            for first, last in ranges:
+                body += (b"\r\n--fault-server-ranges-7d1c\r\nContent-Type: application/octet-stream\r\n"
+                         b"Content-Range: bytes %d-%d/100\r\n\r\n" % (first, last)) + whole[first:last + 1]
+            return body + b"\r\n--fault-server-ranges-7d1c--\r\n"
+
+        flipped = bytes([whole[10] ^ 0xFF]) + whole[11:20]
+        # (items, Range, status, body, Content-Type, Content-Range)
+        rows = [
+            ("gen=100", "bytes=10-19", 206, whole[10:20], "application/octet-stream", "bytes 10-19/100"),
+            ("gen=100", "bytes=-5", 206, whole[95:], "application/octet-stream", "bytes 95-99/100"),
+            ("gen=100", "bytes=90-200", 206, whole[90:], "application/octet-stream", "bytes 90-99/100"),
+            ("gen=100", "bytes=10-19,30-39", 206, parts((10, 19), (30, 39)), boundary, None),
+            ("gen=100", "bytes=50-59, 0-4,95-", 206, parts((50, 59), (0, 4), (95, 99)), boundary, None),
+            ("gen=100", "bytes=10-19,200-300", 206, whole[10:20], "application/octet-stream", "bytes 10-19/100"),
+            ("gen=100", "bytes=200-300,400-", 416, b"", "application/octet-stream", "bytes */100"),
+            ("gen=100", "bytes=19-10", 200, whole, "application/octet-stream", None),
+            ("gen=100", "lines=1-2", 200, whole, "application/octet-stream", None),
+            ("gen=100,norange", "bytes=10-19,30-39", 200, whole, "application/octet-stream", None),
+            ("gen=100,singlerange", "bytes=10-19,30-39", 200, whole, "application/octet-stream", None),
+            ("gen=100,singlerange", "bytes=10-19", 206, whole[10:20], "application/octet-stream", "bytes 10-19/100"),
+            ("gen=100,rangecut=3", "bytes=10-19,30-39", 206, parts((10, 16), (30, 36)), boundary, None),
+            ("gen=100,rangecut=30", "bytes=10-19", 206, whole[10:11], "application/octet-stream", "bytes 10-10/100"),
+            ("gen=100,rangeflip", "bytes=10-19", 206, flipped, "application/octet-stream", "bytes 10-19/100"),
+        ]
+        for items, asked, want_status, want_body, want_type, want_range in rows:
+            with self.subTest(items=items, asked=asked):
+                status, headers, body = self.fetch(url + "/__fault/%s/l" % items, {"Range": asked})
+                self.assertEqual(status, want_status)
+                self.assertEqual(body, want_body)
+                self.assertEqual(headers.get("Content-Type"), want_type)
+                self.assertEqual(headers.get("Content-Range"), want_range)
+                if want_status != 416:
+                    self.assertEqual(int(headers["Content-Length"]), len(want_body))
+
     def test_trickle_sends_a_byte_at_a_time(self):
         process, url = self.start("--max-seconds", "60")
         started = time.monotonic()

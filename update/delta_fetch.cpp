@@ -1,0 +1,148 @@
+#include "update/delta_fetch.h"
+
+#include "base/file_ops.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/launcher_log.h"
+#include "base/positioned_file.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "crypto/hash_file.h"
+#include "delta/block_copy.h"
+#include "delta/block_match.h"
+#include "delta/range_plan.h"
+#include "update/block_index_fetch.h"
+#include "update/part_record.h"
+#include "update/range_fetch.h"
+
+namespace dl {
+namespace {
+
+// Found blocks between two missing ones are fetched too when they are this
+// short. A part of a multipart answer costs about a hundred bytes, less than
+// the smallest block, so found blocks are never fetched again.
+constexpr uint64_t kBridgeBytes = 0;
+
+bool HasContent(const std::wstring& path) {
+  const FileStat stat = StatFile(path);
+  return stat.exists && !stat.isDirectory && stat.size > 0;
+}
+
+// A ".part" with a record for this very content: the whole-file route
+// continues it where the transfer stopped.
+bool ResumeHoldsPart(const ManifestFile& file, const DeltaTarget& target) {
+  if (target.recordPath.empty()) return false;
+  PartRecord record;
+  return LoadPartRecord(target.recordPath, record) && record.path == file.path && record.sha256 == file.sha256 &&
+         record.size == file.size && HasContent(target.tempPath);
+}
+
+void Note(LauncherLog* log, const ManifestFile& file, const std::wstring& text) {
+  if (log != nullptr) log->Write(L"  fark: " + ToUtf16(file.path) + L" — " + text);
+}
+
+// The route's state that must be undone when it gives up.
+class Attempt {
+ public:
+  Attempt(const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress, LauncherLog* log)
+      : file_(file), target_(target), progress_(progress), log_(log) {}
+
+  // Gives up: nothing of the route stays on disk or in the progress.
+  bool GiveUp(const std::wstring& reason, bool quiet = false) {
+    built_.Close();
+    progress_.downloadBytesDone.fetch_sub(fetched_);
+    progress_.downloadBytesTotal.fetch_add(reused_);
+    fetched_ = 0;
+    reused_ = 0;
+    DeleteFileAt(target_.tempPath);
+    // The old ".part" goes back to its name: the whole-file route starts it
+    // anew, but a stopped run leaves it for the next one.
+    if (!aside_.empty()) MoveFileReplace(aside_, target_.tempPath);
+    if (!quiet) Note(log_, file_, reason + L"; bütün dosya indirilecek");
+    return false;
+  }
+
+  const ManifestFile& file_;
+  const DeltaTarget& target_;
+  SyncProgress& progress_;
+  LauncherLog* log_;
+  PositionedFile built_;
+  std::wstring aside_;  // the old ".part", moved out of the way
+  uint64_t reused_ = 0;
+  uint64_t fetched_ = 0;
+};
+
+}  // namespace
+
+bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target) {
+  if (file.blockIndexSize <= 0 || file.size <= 0) return false;
+  if (HasContent(target.finalPath)) return !ResumeHoldsPart(file, target);
+  return HasContent(target.tempPath) && !ResumeHoldsPart(file, target);
+}
+
+bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
+                   const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes) {
+  Attempt attempt(file, target, progress, log);
+  BlockIndex index;
+  std::wstring error;
+  bool cancelled = false;
+  if (!FetchBlockIndex(client, target.indexUrl, file, cancel, index, error, cancelled)) {
+    // Nothing was touched yet: a stop leaves the old copy and ".part" as they were.
+    if (cancelled) return false;
+    Note(log, file, error + L"; bütün dosya indirilecek");
+    return false;
+  }
+
+  // The old copy stays whole until the new file replaces it. When the old
+  // copy is the ".part" itself, it moves aside so the new file can be built
+  // in its name: still only the old copy and the new file on disk.
+  std::wstring oldPath = target.finalPath;
+  if (!HasContent(oldPath)) {
+    attempt.aside_ = target.tempPath + L".eski";
+    uint32_t code = 0;
+    if (!MoveFileReplace(target.tempPath, attempt.aside_, &code)) {
+      attempt.aside_.clear();
+      return attempt.GiveUp(L"yarım indirme kenara alınamadı");
+    }
+    oldPath = attempt.aside_;
+  }
+
+  BlockSources sources;
+  uint32_t code = 0;
+  if (!FindReusableBlocks(index, oldPath, sources, &cancel, error, code))
+    return attempt.GiveUp(error, sources.cancelled);
+  if (sources.found == 0) return attempt.GiveUp(L"eski kopyada kullanılabilir blok yok");
+
+  DeleteFileAt(target.tempPath);
+  if (!attempt.built_.Open(target.tempPath, PositionedFile::Mode::ReadWrite, &code))
+    return attempt.GiveUp(L"geçici dosya açılamadı");
+  if (!CopyReusableBlocks(index, sources, oldPath, attempt.built_, &cancel, error, code))
+    return attempt.GiveUp(error, cancel.load());
+  attempt.reused_ = sources.reusableBytes;
+  progress.downloadBytesTotal.fetch_sub(attempt.reused_);
+
+  const std::vector<ByteRange> ranges = MissingRanges(index, sources, kBridgeBytes);
+  const RangeFetchResult fetched = FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel,
+                                               target.pace, [&](uint64_t size) {
+                                                 attempt.fetched_ += size;
+                                                 progress.downloadBytesDone.fetch_add(size);
+                                               });
+  if (!fetched.ok) return attempt.GiveUp(fetched.error, fetched.cancelled);
+  attempt.built_.Close();
+
+  // The blocks came from an old file and a server's ranges; only the digest
+  // of the whole says they make the manifest's file.
+  const HashFileResult hash = HashFile(target.tempPath, &cancel);
+  if (!hash.ok) return attempt.GiveUp(L"yeni dosya okunamadı", hash.cancelled);
+  if (hash.bytes != static_cast<uint64_t>(file.size) || hash.sha256 != file.sha256)
+    return attempt.GiveUp(L"SHA-256 tutmadı (parçalardan kurulan dosya manifestle aynı değil)");
+
+  if (!attempt.aside_.empty()) DeleteFileAt(attempt.aside_);
+  Note(log, file,
+       FormatText(L"%s yeniden kullanıldı, %s indirildi", FormatBytes(attempt.reused_).c_str(),
+                  FormatBytes(attempt.fetched_).c_str()));
+  bytes = attempt.fetched_;
+  return true;
+}
+
+}  // namespace dl

@@ -1,0 +1,273 @@
+#include "update/delta_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "crypto/sha256.h"
+#include "delta/block_index.h"
+#include "delta/test_pattern.h"
+#include "net/http_client.h"
+#include "update/block_index_fetch.h"
+#include "update/download_test_fixture.h"
+#include "update/part_record.h"
+
+namespace dl {
+namespace {
+
+constexpr size_t kSize = 40000;  // 40 blocks of 1 KiB
+
+std::string Changed(std::string bytes, size_t at, size_t length) {
+  for (size_t i = at; i < at + length && i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
+  return bytes;
+}
+
+std::string IndexOf(const std::string& bytes) {
+  return SerializeBlockIndex(IndexBytes(bytes, ChooseBlockSize(bytes.size())));
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string Dump(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+class DeltaFetchTest : public DownloadTest {
+ protected:
+  // Serves `content` with its index (or `servedIndex` in its place) and names
+  // `namedIndex` (default: the true one) in the entry.
+  ManifestFile ServeWithIndex(const std::string& path, const std::string& content,
+                              const std::string* servedIndex = nullptr, const std::string* namedIndex = nullptr) {
+    ManifestFile file = Serve(path, content);
+    const std::string index = IndexOf(content);
+    const std::string& named = namedIndex != nullptr ? *namedIndex : index;
+    file.blockIndexSize = static_cast<int64_t>(named.size());
+    file.blockIndexSha256 = Sha256Hex(named.data(), named.size());
+    EXPECT_TRUE(
+        FaultServerStore("/" + folder_ + "/blocks/" + path + ".dlblok", servedIndex != nullptr ? *servedIndex : index));
+    return file;
+  }
+
+  DeltaTarget TargetFor(const ManifestFile& file, std::string_view items = "") const {
+    DeltaTarget target;
+    target.fileUrl = ContentFileUrl(BaseUrl(items), file);
+    target.indexUrl = BlockIndexUrl(FaultServerUrl("/" + folder_ + "/manifest.json"), file);
+    target.finalPath = root_.Join(file.path);
+    target.tempPath = target.finalPath + L".part";
+    return target;
+  }
+
+  std::string ReadOr(const std::wstring& path) const {
+    std::string bytes;
+    return ReadWholeFile(path, bytes) ? bytes : "<missing>";
+  }
+  void Put(const std::wstring& path, const std::string& bytes) const {
+    ASSERT_TRUE(WriteFileAtomic(path, bytes.data(), bytes.size()));
+  }
+
+  HttpClient client_;
+};
+
+TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
+  const std::string old = Pattern(kSize, 7);
+  struct Row {
+    const char* name;
+    std::string oldCopy;
+    std::string newFile;
+    bool oldIsPart;        // the old copy is an unfinished ".part", no file installed
+    uint64_t mostFetched;  // the changed bytes rounded out to whole blocks
+  };
+  const std::vector<Row> rows = {
+      {"blocks changed in place", old, Changed(Changed(old, 10000, 100), 30500, 10), false, 3 * 1024},
+      {"bytes inserted near the start", old, old.substr(0, 100) + Pattern(300, 8) + old.substr(100), false, 2 * 1024},
+      {"bytes appended", old, old + Pattern(5000, 9), false, 5000 + 2 * 1024},
+      {"old copy cut short", old.substr(0, 20000), old, false, 20000 + 1024},
+      {"unfinished download as old copy", old.substr(0, 25000), old, true, 15000 + 1024},
+      {"old copy moved by a few bytes", Pattern(13, 10) + old, old, false, 1024},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = "d" + std::to_string(++n) + ".pak";
+    const ManifestFile file = ServeWithIndex(path, row.newFile);
+    const DeltaTarget target = TargetFor(file);
+    Put(row.oldIsPart ? target.tempPath : target.finalPath, row.oldCopy);
+    ASSERT_TRUE(DeltaWorthTrying(file, target));
+    progress_.downloadBytesDone = 0;
+    progress_.downloadBytesTotal = row.newFile.size();
+
+    uint64_t bytes = 0;
+    ASSERT_TRUE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+    EXPECT_TRUE(ReadOr(target.tempPath) == row.newFile);
+    EXPECT_LE(bytes, row.mostFetched);
+    EXPECT_EQ(progress_.downloadBytesDone.load(), bytes) << "progress counts fetched bytes only";
+    // What was reused no longer counts as still to download.
+    EXPECT_EQ(progress_.downloadBytesTotal.load(), bytes);
+    if (row.oldIsPart) {
+      EXPECT_FALSE(StatFile(target.finalPath).exists);
+      EXPECT_FALSE(StatFile(target.tempPath + L".eski").exists) << "the old part is gone once the new file is whole";
+    } else {
+      EXPECT_TRUE(ReadOr(target.finalPath) == row.oldCopy) << "the installed file stays until it is replaced";
+    }
+  }
+  const std::vector<std::string> lines = Logged();
+  EXPECT_TRUE(Contains(lines, "  fark: d1.pak — ")) << Dump(lines);
+  EXPECT_TRUE(Contains(lines, " yeniden kullanıldı, ")) << Dump(lines);
+}
+
+// Whatever goes wrong, the route leaves nothing behind and says why: the
+// caller then fetches the whole file.
+TEST_F(DeltaFetchTest, GivesUpCleanlyWhenTheServerOrTheIndexCannotBeTrusted) {
+  const std::string old = Pattern(kSize, 21);
+  const std::string fresh = Changed(Changed(old, 2000, 50), 35000, 50);
+  const std::string otherIndex = IndexOf(Pattern(kSize, 22));
+  const std::string oldIndex = IndexOf(old);  // names blocks the old copy has: all "found"
+  const std::string garbage = "kein Index, nur Text";
+  struct Row {
+    const char* name;
+    const char* items;               // faults on the content file
+    const std::string* servedIndex;  // in place of the true index
+    const std::string* namedIndex;   // the manifest's index, when not the true one
+    bool oldIsPart;
+    const char* reason;  // part of the logged reason
+  };
+  const std::vector<Row> rows = {
+      {"server ignores ranges", "norange", nullptr, nullptr, false, "yok saydı"},
+      {"server ignores ranges, part as old copy", "norange", nullptr, nullptr, true, "yok saydı"},
+      {"range answer cut short", "short=100", nullptr, nullptr, false, "yarıda kesildi"},
+      {"range answer shorter than asked", "rangecut=10", nullptr, nullptr, false, "hepsini getirmedi"},
+      {"range that starts elsewhere", "badrange", nullptr, nullptr, false, "hepsini getirmedi"},
+      {"wrong bytes in the ranges", "rangeflip", nullptr, nullptr, false, "SHA-256 tutmadı"},
+      {"index that differs from the manifest", "", &otherIndex, nullptr, false, "manifestle tutmuyor"},
+      {"index that is no index", "", &garbage, &garbage, false, "tanınmadı — REDDEDİLDİ"},
+      {"hostile index with the manifest's digest", "", &oldIndex, &oldIndex, false, "SHA-256 tutmadı"},
+      {"content file missing", "status=404", nullptr, nullptr, false, "404"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = "g" + std::to_string(++n) + ".pak";
+    const ManifestFile file = ServeWithIndex(path, fresh, row.servedIndex, row.namedIndex);
+    const DeltaTarget target = TargetFor(file, row.items);
+    const std::wstring oldPath = row.oldIsPart ? target.tempPath : target.finalPath;
+    Put(oldPath, old);
+    progress_.downloadBytesDone = 0;
+    progress_.downloadBytesTotal = fresh.size();
+
+    uint64_t bytes = 77;
+    EXPECT_FALSE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+    EXPECT_EQ(bytes, 77u);
+    EXPECT_EQ(progress_.downloadBytesDone.load(), 0u);
+    EXPECT_EQ(progress_.downloadBytesTotal.load(), fresh.size());
+    EXPECT_TRUE(ReadOr(oldPath) == old) << "the old copy is kept as it was";
+    if (!row.oldIsPart) {
+      EXPECT_FALSE(StatFile(target.tempPath).exists);
+    }
+    EXPECT_FALSE(StatFile(target.tempPath + L".eski").exists);
+  }
+  const std::vector<std::string> lines = Logged();
+  n = 0;
+  for (const Row& row : rows) {
+    const std::string path = "g" + std::to_string(++n) + ".pak";
+    bool found = false;
+    for (const std::string& line : lines)
+      found = found || (line.rfind("  fark: " + path + " — ", 0) == 0 && line.find(row.reason) != std::string::npos &&
+                        line.find("; bütün dosya indirilecek") != std::string::npos);
+    EXPECT_TRUE(found) << row.name << ": no line with \"" << row.reason << "\" in:\n" << Dump(lines);
+  }
+}
+
+// A server that serves one range at a time answers a list with the whole
+// file; the ranges are then asked for one by one.
+TEST_F(DeltaFetchTest, AsksRangeByRangeWhenTheServerServesOneAtATime) {
+  const std::string old = Pattern(kSize, 31);
+  const std::string fresh = Changed(Changed(Changed(old, 1000, 10), 20000, 10), 39000, 10);
+  const ManifestFile file = ServeWithIndex("one.pak", fresh);
+  const DeltaTarget target = TargetFor(file, "singlerange");
+  Put(target.finalPath, old);
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_TRUE(ReadOr(target.tempPath) == fresh);
+  EXPECT_EQ(Requests(file, "singlerange"), 4) << "the refused list, then one request per range";
+}
+
+TEST_F(DeltaFetchTest, SendsTheMissingRangesAsOneList) {
+  const std::string old = Pattern(kSize, 41);
+  const std::string fresh = Changed(Changed(old, 3000, 10), 33000, 10);
+  const ManifestFile file = ServeWithIndex("list.pak", fresh);
+  const DeltaTarget target = TargetFor(file);
+  Put(target.finalPath, old);
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  ASSERT_EQ(Requests(file), 1);
+  std::string head, body, range;
+  ASSERT_TRUE(FaultServerRequest(BasePath() + "list.pak", 1, head, body));
+  ASSERT_TRUE(FindHeader(head, "Range", range)) << head;
+  EXPECT_EQ(range, "bytes=2048-3071,32768-33791");
+  EXPECT_EQ(bytes, 2048u);
+}
+
+TEST_F(DeltaFetchTest, AnIndexLargerThanAnyIndexOfTheFileIsNotEvenFetched) {
+  const std::string old = Pattern(kSize, 61);
+  ManifestFile file = ServeWithIndex("big.pak", Changed(old, 100, 10));
+  file.blockIndexSize = 24 + 40 * 24 + 1;  // one byte more than 1 KiB blocks need
+  const DeltaTarget target = TargetFor(file);
+  Put(target.finalPath, old);
+  uint64_t bytes = 0;
+  EXPECT_FALSE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_EQ(FaultServerRequestCount("/" + folder_ + "/blocks/big.pak.dlblok"), 0);
+  EXPECT_EQ(Requests(file), 0);
+  const std::vector<std::string> lines = Logged();
+  EXPECT_TRUE(Contains(lines, "  fark: big.pak — blok dizini bu dosya için fazla büyük — REDDEDİLDİ")) << Dump(lines);
+}
+
+TEST_F(DeltaFetchTest, WorthTryingOnlyWithAnIndexAndAnOldCopyNoResumeHolds) {
+  const std::string content = Pattern(5000, 51);
+  struct Row {
+    const char* name;
+    bool index;
+    const char* installed;  // nullptr: none
+    const char* part;       // nullptr: none
+    bool record;            // a resume record for this content
+    bool worth;
+  };
+  const Row rows[] = {
+      {"no index", false, "old", nullptr, false, false},
+      {"nothing installed", true, nullptr, nullptr, false, false},
+      {"empty installed file", true, "", nullptr, false, false},
+      {"installed file", true, "old", nullptr, false, true},
+      {"installed file and a stale part", true, "old", "part", false, true},
+      {"part without a record", true, nullptr, "part", false, true},
+      {"part the resume continues", true, nullptr, "part", true, false},
+      {"installed file, part the resume continues", true, "old", "part", true, false},
+      {"record but no part", true, "old", nullptr, true, true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ManifestFile file = EntryFor("w" + std::to_string(++n) + ".pak", content);
+    if (row.index) {
+      file.blockIndexSize = 100;
+      file.blockIndexSha256 = std::string(64, 'a');
+    }
+    DeltaTarget target = TargetFor(file);
+    target.recordPath = root_.Join("kayit" + std::to_string(n));
+    if (row.installed != nullptr) Put(target.finalPath, row.installed);
+    if (row.part != nullptr) Put(target.tempPath, row.part);
+    if (row.record) {
+      ASSERT_TRUE(SavePartRecord(target.recordPath, {file.path, file.sha256, file.size, "\"v\""}));
+    }
+    EXPECT_EQ(DeltaWorthTrying(file, target), row.worth);
+  }
+}
+
+}  // namespace
+}  // namespace dl
