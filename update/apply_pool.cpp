@@ -55,6 +55,7 @@ ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? Repla
 // here; false when it does not apply or gave up (the whole file is fetched).
 bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstring& finalPath,
                         const std::wstring& tempPath, const FetchLimits& limits, uint64_t& bytes) {
+  RecoverSetAsidePart(tempPath);
   if (file.blockIndexSize <= 0) return false;
   const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
                            BlockIndexUrl(job.options.manifestUrl, file),

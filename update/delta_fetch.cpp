@@ -28,6 +28,8 @@ bool HasContent(const std::wstring& path) {
   return stat.exists && !stat.isDirectory && stat.size > 0;
 }
 
+std::wstring AsidePath(const std::wstring& tempPath) { return tempPath + L".eski"; }
+
 // A ".part" with a record for this very content: the whole-file route
 // continues it where the transfer stopped.
 bool ResumeHoldsPart(const ManifestFile& file, const DeltaTarget& target) {
@@ -74,6 +76,16 @@ class Attempt {
 
 }  // namespace
 
+void RecoverSetAsidePart(const std::wstring& tempPath) {
+  const std::wstring aside = AsidePath(tempPath);
+  const FileStat stat = StatFile(aside);
+  if (!stat.exists || stat.isDirectory) return;
+  if (StatFile(tempPath).exists)
+    DeleteFileAt(aside);
+  else
+    MoveFileReplace(aside, tempPath);
+}
+
 bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target) {
   if (file.blockIndexSize <= 0 || file.size <= 0) return false;
   if (HasContent(target.finalPath)) return !ResumeHoldsPart(file, target);
@@ -98,7 +110,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
   // in its name: still only the old copy and the new file on disk.
   std::wstring oldPath = target.finalPath;
   if (!HasContent(oldPath)) {
-    attempt.aside_ = target.tempPath + L".eski";
+    attempt.aside_ = AsidePath(target.tempPath);
     uint32_t code = 0;
     if (!MoveFileReplace(target.tempPath, attempt.aside_, &code)) {
       attempt.aside_.clear();

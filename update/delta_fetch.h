@@ -34,6 +34,11 @@ struct DeltaTarget {
   StreamGetOptions pace;  // rate floor and shared cap of the range requests
 };
 
+// A run killed while the route had an old ".part" aside leaves it as
+// "<tempPath>.eski": it goes back to its name when no newer ".part" took that
+// name, and is deleted otherwise. Failures are ignored; the next run tries again.
+void RecoverSetAsidePart(const std::wstring& tempPath);
+
 // Whether the route applies at all: the entry names an index and an old copy
 // with content exists (the installed file, or a ".part" no resume record holds).
 bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target);

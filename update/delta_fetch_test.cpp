@@ -269,5 +269,30 @@ TEST_F(DeltaFetchTest, WorthTryingOnlyWithAnIndexAndAnOldCopyNoResumeHolds) {
   }
 }
 
+TEST_F(DeltaFetchTest, ASetAsidePartLeftByAKilledRunGoesBackOrGoes) {
+  struct Row {
+    const char* name;
+    const char* part;   // nullptr: none
+    const char* aside;  // nullptr: none
+    const char* partAfter;
+  };
+  const Row rows[] = {
+      {"aside only: back to its name", nullptr, "old part", "old part"},
+      {"a newer part took the name: aside deleted", "new part", "old part", "new part"},
+      {"nothing aside: nothing changes", "part", nullptr, "part"},
+      {"nothing at all", nullptr, nullptr, "<missing>"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring part = root_.Join("k" + std::to_string(++n) + ".pak.part");
+    if (row.part != nullptr) Put(part, row.part);
+    if (row.aside != nullptr) Put(part + L".eski", row.aside);
+    RecoverSetAsidePart(part);
+    EXPECT_EQ(ReadOr(part), row.partAfter);
+    EXPECT_FALSE(StatFile(part + L".eski").exists);
+  }
+}
+
 }  // namespace
 }  // namespace dl
