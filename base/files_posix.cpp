@@ -12,7 +12,6 @@
 #include "base/error.h"
 #include "base/error_posix.h"
 #include "base/files_platform.h"
-#include "base/files_posix.h"
 #include "base/paths.h"
 #include "base/unicode.h"
 
@@ -81,15 +80,16 @@ void SyncFolderOf(const std::wstring& path) {
 // Symbolic links are reported as Windows reports them: the link itself, never
 // its target, with the reparse-point bit (and the folder bit for a link to a
 // folder, like a directory link there), so the walker can skip them.
-FileStat StatFileAt(int folder, const char* name) {
+FileStat StatFile(const std::wstring& path) {
   FileStat stat;
   struct stat info;
-  if (*name == '\0' || ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return stat;
+  const std::string native = Native(path);
+  if (path.empty() || ::lstat(native.c_str(), &info) != 0) return stat;
   stat.exists = true;
   stat.lastWrite = ToFileTime(info.st_mtim);
   if (S_ISLNK(info.st_mode)) {
     struct stat target;
-    stat.isDirectory = ::fstatat(folder, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    stat.isDirectory = ::stat(native.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
     stat.attributes = kAttributeReparsePoint | (stat.isDirectory ? kAttributeDirectory : kAttributeArchive);
     return stat;
   }
@@ -99,8 +99,6 @@ FileStat StatFileAt(int folder, const char* name) {
   if ((info.st_mode & S_IWUSR) == 0) stat.attributes |= kAttributeReadOnly;
   return stat;
 }
-
-FileStat StatFile(const std::wstring& path) { return StatFileAt(AT_FDCWD, Native(path).c_str()); }
 
 // Lexical, like the Windows call: links are not resolved and nothing needs to
 // exist, so "link/.." is the folder holding the link.

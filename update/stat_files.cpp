@@ -4,7 +4,6 @@
 #include <atomic>
 #include <thread>
 
-#include "base/folder_stat.h"
 #include "base/worker_threads.h"
 #include "update/stat_and_hash.h"
 
@@ -18,12 +17,11 @@ constexpr size_t kPathsPerThread = 512;
 constexpr size_t kBlock = 64;
 
 void StatBlocks(const std::vector<std::wstring>& paths, std::vector<FileStat>& stats, std::atomic<size_t>& next) {
-  FolderStat folders;
   for (;;) {
     const size_t start = next.fetch_add(kBlock, std::memory_order_relaxed);
     if (start >= paths.size()) return;
     const size_t end = std::min(start + kBlock, paths.size());
-    for (size_t i = start; i < end; ++i) stats[i] = folders.Stat(paths[i]);
+    for (size_t i = start; i < end; ++i) stats[i] = StatFile(paths[i]);
   }
 }
 
