@@ -1,3 +1,45 @@
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
 #include "app/launcher.h"
 
-int main() { return dl::RunLauncher(); }
+namespace {
+
+constexpr uintptr_t kHugePage = 2u << 20;
+constexpr size_t kHeapReserve = 32u << 20;
+
+// A first touch of a memory page is a fault, and on virtual machines a fault
+// costs tens of microseconds: a re-check of a release of many files, which
+// holds its manifest and hash cache (some ten megabytes) for a moment, spent
+// more time in faults than in looking at the files. The heap is therefore
+// grown once at start by a reserve that costs nothing until used, and the
+// system is asked to back it with 2 MiB pages, one fault each. Large blocks
+// stay in the heap too, so a freed buffer's pages serve the next one instead
+// of new faults, and every thread allocates there (one arena): the few worker
+// threads allocate little, and an arena of their own would fault anew.
+// Where malloc is not glibc's (the sanitizers), nothing changes.
+void PrepareHeap() {
+  if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapReserve)) == 0) return;
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
+  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  // Through a volatile pointer: the compiler may otherwise drop the pair.
+  void* volatile block = malloc(kHugePage);
+  free(block);
+  const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
+  if (before == static_cast<uintptr_t>(-1) || after <= start) return;
+  madvise(reinterpret_cast<void*>(start), (after - start) & ~(kHugePage - 1), MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+int main() {
+  PrepareHeap();
+  return dl::RunLauncher();
+}

@@ -1,6 +1,7 @@
 #include "net/http_body.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "base/error.h"
 #include "base/format.h"
@@ -56,6 +57,16 @@ bool MemoryBodySink::Headers(const HttpHead& head) {
   if (head.status != 200) {
     FailWithStatus(result_, head.status, true);
     return false;
+  }
+  // The announced length is taken whole at once: growing by doubling would
+  // hold up to twice a large manifest, and both copies while it moves.
+  // Memory is only promised here; a server that sends less costs nothing more.
+  if (head.contentLength > 0) {
+    try {
+      body_.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(head.contentLength), cap_)));
+    } catch (const std::exception&) {
+      // Left to grow as the bytes come; the cap still holds.
+    }
   }
   return true;
 }

@@ -82,6 +82,11 @@ class HttpResponseSink {
   virtual void BodyFailed(uint32_t error) = 0;
 };
 
+// Starts in the background what the first session would otherwise wait for
+// (on Linux, loading libcurl), so it overlaps the caller's other work; returns
+// at once. Optional: a session does it all itself when needed.
+void PrepareHttpSessions();
+
 class HttpSession {
  public:
   HttpSession(const HttpTimeouts& session, const HttpTimeouts& post);

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
+#include "net/curl_library_posix.h"
 
 namespace dl {
 namespace {
@@ -28,11 +29,9 @@ constexpr uint32_t kOutOfMemory = 8;
 
 using Clock = std::chrono::steady_clock;
 
-bool LibraryReady() {
-  // Initialised once for the process, whichever thread gets here first.
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
+// Loaded and initialised once for the process, whichever thread gets here
+// first (or PrepareHttpSessions' thread before it).
+bool LibraryReady() { return CurlReady(); }
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -384,5 +383,7 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   }
   return {};
 }
+
+void PrepareHttpSessions() { StartLoadingCurl(); }
 
 }  // namespace dl

@@ -205,4 +205,7 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   }
 }
 
+// WinHTTP is part of the program's imports and cheap to open: nothing to start.
+void PrepareHttpSessions() {}
+
 }  // namespace dl

@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "game/launch_game.h"
 #include "net/http_client.h"
+#include "net/http_session.h"
 #include "net/url.h"
 #include "update/apply_pool.h"
 #include "update/moved_aside.h"
@@ -157,6 +158,8 @@ bool LaunchExeBlocked(const SyncRun& run, const std::string& launchExe, const Do
 
 SyncResult Synchronise(SyncRun& run) {
   const SyncOptions& options = run.options;
+  // The HTTP stack gets ready while the cache is read.
+  PrepareHttpSessions();
   CreateDirectories(options.dataDir);
   RemoveStaleTempFiles(options.dataDir);
   run.cache.Load(CachePath(options.dataDir));
