@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "base/worker_threads.h"
 #include "update/fetch_verified.h"
+#include "update/mirror_set.h"
 #include "update/part_record.h"
 #include "update/replace_file.h"
 
@@ -49,7 +50,14 @@ bool FlushIfAsked(const ApplyJob& job, const std::wstring& path, std::wstring& e
 // scanner's codes make the file blocked.
 ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? ReplaceKind::Blocked : ReplaceKind::Failed; }
 
-ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
+// ` (sunucu: URL)` for a log line, when the outcome names its server.
+std::wstring ServerNote(const ApplyOutcome& outcome) {
+  return outcome.server.empty() ? std::wstring() : L" (sunucu: " + outcome.server + L")";
+}
+
+// `turn`: the file's place in the order files were taken, which spreads the
+// files over the mirrors.
+ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   ApplyOutcome outcome;
   const std::wstring finalPath = JoinPath(job.options.root, file.path);
   const size_t slash = file.path.rfind('/');
@@ -77,9 +85,16 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   limits.cap = &job.cap;
   limits.minBytesPerSecond = job.options.minRateBytesPerSec;
   limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
+  FetchReport report;
+  limits.mirrors = job.mirrors;
+  limits.mirrorTurn = turn;
+  limits.report = &report;
   // A failed download leaves its kept bytes (if any) for the next attempt.
-  if (!FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log, outcome.error,
-                     bytes, &code, limits)) {
+  const bool fetched = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel,
+                                     job.options.log, outcome.error, bytes, &code, limits);
+  if (job.mirrors != nullptr && job.mirrors->Size() > 1 && (!fetched || report.attempts > 1))
+    outcome.server = ToUtf16(report.server);
+  if (!fetched) {
     outcome.kind = FailureKind(code);
     return outcome;
   }
@@ -124,7 +139,8 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
     result.downloadedBytes += outcome.bytes;
     if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
     if (outcome.stated) job.fresh.push_back({file.path, outcome.size, outcome.lastWrite, file.sha256});
-    Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()));
+    Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()) +
+                 ServerNote(outcome));
     if (!outcome.movedAside.empty()) {
       result.movedAside.push_back(outcome.movedAside);
       Log(job, L"    kullanımdaydı (açık istemci): eskisi yana alındı -> " + FileNamePart(outcome.movedAside) +
@@ -146,7 +162,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
   }
   ++result.failedCount;
   result.failedPaths.push_back(file.path);
-  Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()));
+  Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()) + ServerNote(outcome));
   if (IsLaunchExe(job, file) && outcome.kind == ReplaceKind::Blocked) job.launchExeBlocked = true;
 }
 
@@ -156,7 +172,7 @@ void ApplyWorker(ApplyJob& job) {
     const uint32_t position = job.nextIndex.fetch_add(1);
     if (position >= job.workList.size()) return;
     const ManifestFile& file = job.manifest.files[job.workList[position]];
-    RecordApplyOutcome(job, file, ApplyOne(job, file));
+    RecordApplyOutcome(job, file, ApplyOne(job, file, position));
     job.progress.downloadFilesDone.fetch_add(1);
   }
 }
