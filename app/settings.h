@@ -21,11 +21,11 @@ struct LauncherSettings {
   int32_t minRateKBps = 4;            // [Patch] MinRateKBps, 0 (no floor)..; KiB/s
   int32_t minRateSec = 30;            // [Patch] MinRateSec, 1..3600
   int32_t maxKBps = 0;                // [Patch] MaxKBps, 0 (no cap)..; KiB/s for all workers
+  std::wstring themePath;             // absolute path of the theme file
+  bool closeOnStart = true;
   // [Patch] Mirrors: other servers' folder URLs, as written (the sync run
   // checks them); split at blanks, commas and semicolons.
   std::vector<std::string> mirrors;
-  std::wstring themePath;             // absolute path of the theme file
-  bool closeOnStart = true;
 };
 
 // The patch server folder built into this release (ends in '/').

@@ -131,9 +131,10 @@ int ShowPublicKey(const std::vector<std::string>& args, const PublisherOutput& o
 
 int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& output) {
   static const std::vector<OptionSpec> kSpecs = {
-      {"--calistir", true}, {"--arguman", true},   {"--calisma-klasoru", true}, {"--yoksay", true},
-      {"--kaldir", true},   {"--bir-kez", true},   {"--fazlalari-sil", false},  {"--taban-url", true},
-      {"--uretim", true},   {"--gecerlilik", true}, {"--yansi", true}};
+      {"--calistir", true},       {"--arguman", true},   {"--calisma-klasoru", true},
+      {"--yoksay", true},         {"--kaldir", true},    {"--bir-kez", true},
+      {"--fazlalari-sil", false}, {"--taban-url", true}, {"--uretim", true},
+      {"--gecerlilik", true},     {"--yansi", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
   ReleaseOptions options;

@@ -101,7 +101,8 @@ void MarkOnce(const ReleaseOptions& options, std::vector<Listed>& listed, Releas
 void CheckOptions(const ReleaseOptions& options, ReleaseBuild& build) {
   // The launcher leaves out what it cannot use; a publisher is told instead.
   for (const std::string& mirror : options.mirrors)
-    if (!IsMirrorUrl(mirror)) build.problems.push_back("--yansi http ya da https adresi olmalı: " + PrintablePath(mirror));
+    if (!IsMirrorUrl(mirror))
+      build.problems.push_back("--yansi http ya da https adresi olmalı: " + PrintablePath(mirror));
   if (options.mirrors.size() > kMaxManifestMirrors)
     build.problems.push_back(FormatNarrow("en çok %zu --yansi verilebilir", kMaxManifestMirrors));
   for (const std::string& pattern : options.ignore)

@@ -143,7 +143,10 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
        "--bir-kez hiçbir dosyaya uymadı: Option.ini"},
       {"empty ignore pattern", [](ReleaseOptions& o) { o.ignore = {"  "}; }, "--yoksay boş olamaz"},
       {"base URL without slash", [](ReleaseOptions& o) { o.baseUrl = "files"; }, "--taban-url '/' ile bitmeli: files"},
-      {"mirror not http", [](ReleaseOptions& o) { o.mirrors = {"http://a/", "ftp://b/yama/"}; },
+      {"mirror not http",
+       [](ReleaseOptions& o) {
+         o.mirrors = {"http://a/", "ftp://b/yama/"};
+       },
        "--yansi http ya da https adresi olmalı: ftp://b/yama/"},
       {"too many mirrors", [](ReleaseOptions& o) { o.mirrors = std::vector<std::string>(17, "http://a/"); },
        "en çok 16 --yansi verilebilir"},

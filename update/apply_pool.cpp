@@ -90,8 +90,8 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   limits.mirrorTurn = turn;
   limits.report = &report;
   // A failed download leaves its kept bytes (if any) for the next attempt.
-  const bool fetched = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel,
-                                     job.options.log, outcome.error, bytes, &code, limits);
+  const bool fetched = FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log,
+                                     outcome.error, bytes, &code, limits);
   if (job.mirrors != nullptr && job.mirrors->Size() > 1 && (!fetched || report.attempts > 1))
     outcome.server = ToUtf16(report.server);
   if (!fetched) {
@@ -139,8 +139,8 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
     result.downloadedBytes += outcome.bytes;
     if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
     if (outcome.stated) job.fresh.push_back({file.path, outcome.size, outcome.lastWrite, file.sha256});
-    Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()) +
-                 ServerNote(outcome));
+    Log(job,
+        FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()) + ServerNote(outcome));
     if (!outcome.movedAside.empty()) {
       result.movedAside.push_back(outcome.movedAside);
       Log(job, L"    kullanımdaydı (açık istemci): eskisi yana alındı -> " + FileNamePart(outcome.movedAside) +

@@ -39,10 +39,10 @@ TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) 
     const char* name;
     std::vector<std::string> mirrors;  // fault items of each mirror
     size_t turn;
-    int servedBy;                      // -1: the fetch fails
-    std::vector<int> requests;         // per mirror
-    std::vector<Failure> failures;     // the logged attempts, in order
-    std::vector<bool> healthy;         // afterwards
+    int servedBy;                   // -1: the fetch fails
+    std::vector<int> requests;      // per mirror
+    std::vector<Failure> failures;  // the logged attempts, in order
+    std::vector<bool> healthy;      // afterwards
   };
   const Row rows[] = {
       {"down, then good", {down, good}, 0, 1, {1, 1}, {{0, e503}}, {true, true}},
@@ -50,12 +50,27 @@ TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) 
       {"a missing file is no reason to give up", {lacking, good}, 0, 1, {1, 1}, {{0, e404}}, {true, true}},
       {"the turn picks the first mirror", {good, wrong}, 1, 0, {1, 1}, {{1, sha}}, {true, true}},
       {"turn 2 of two mirrors is turn 0", {good, wrong}, 2, 0, {1, 0}, {}, {true, true}},
-      {"four mirrors, four attempts", {down, wrong, lacking, good}, 0, 3, {1, 1, 1, 1},
-       {{0, e503}, {1, sha}, {2, e404}}, {true, true, true, true}},
-      {"two bad mirrors: three attempts round them", {down, wrong}, 0, -1, {2, 1},
-       {{0, e503}, {1, sha}, {0, e503}}, {false, true}},
-      {"404 everywhere stops once all were asked", {lacking, lacking + ",id=b"}, 0, -1, {1, 1},
-       {{0, e404}, {1, e404}}, {true, true}},
+      {"four mirrors, four attempts",
+       {down, wrong, lacking, good},
+       0,
+       3,
+       {1, 1, 1, 1},
+       {{0, e503}, {1, sha}, {2, e404}},
+       {true, true, true, true}},
+      {"two bad mirrors: three attempts round them",
+       {down, wrong},
+       0,
+       -1,
+       {2, 1},
+       {{0, e503}, {1, sha}, {0, e503}},
+       {false, true}},
+      {"404 everywhere stops once all were asked",
+       {lacking, lacking + ",id=b"},
+       0,
+       -1,
+       {1, 1},
+       {{0, e404}, {1, e404}},
+       {true, true}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -53,12 +53,13 @@ struct FetchLimits {
 // file's order, with as many attempts as there are mirrors when they are more
 // than three; a mirror not yet tried is asked at once (no pause), also after a
 // 404/410, and each attempt's log line names its server. Failures and
-// successes are reported to the set so later files avoid a failing mirror. True: `tempPath` holds exactly `file.size` bytes with the
-// manifest's digest and `bytes` the count received. False: `error` holds the
-// last attempt's reason and `errorCode` (when given) its Windows error code (0
-// when it had none), `bytes` is untouched, and `progress.downloadBytesDone` is
-// back where it was before. Each failed attempt is logged to `log` (when set).
-// Any number of threads may call it at once with one client.
+// successes are reported to the set so later files avoid a failing mirror.
+// True: `tempPath` holds exactly `file.size` bytes with the manifest's digest
+// and `bytes` the count received. False: `error` holds the last attempt's
+// reason and `errorCode` (when given) its Windows error code (0 when it had
+// none), `bytes` is untouched, and `progress.downloadBytesDone` is back where
+// it was before. Each failed attempt is logged to `log` (when set). Any number
+// of threads may call it at once with one client.
 //
 // With a record path, bytes a transfer brought stay in `tempPath` when it broke
 // off (or was cancelled) while the server's answer carried a validator: the

@@ -40,8 +40,8 @@ TEST(ManifestMirrorsTest, TextsAreKeptAndAnythingElseCountsAsNone) {
     bool direct;  // the reading without a tree takes it too
   } rows[] = {
       {"absent", "", "", true},
-      {"two", R"(["https://a.example/yama/","http://127.0.0.1:81/"])", "[https://a.example/yama/][http://127.0.0.1:81/]",
-       true},
+      {"two", R"(["https://a.example/yama/","http://127.0.0.1:81/"])",
+       "[https://a.example/yama/][http://127.0.0.1:81/]", true},
       {"kept as written", R"(["ftp://x/"," javascript:1","yama/"])", "[ftp://x/][ javascript:1][yama/]", true},
       {"empty and other types skipped", R"(["",5,null,{"u":"http://x/"},["http://y/"],"http://z/"])", "[http://z/]",
        true},

@@ -237,8 +237,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
         return fetch;
       }
       if (answer.down && attempt == 1) fetch.unreachable.push_back(server);
-      if (several)
-        run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
+      if (several) run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
       if (answer.kind == ServerAnswer::SignatureFailed) {
         signatureFailed = true;
         signatureStatus = answer.reason;
@@ -269,7 +268,8 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
       continue;
     }
     if (refused)
-      run.Log(L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
+      run.Log(
+          L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
     return fetch;
   }
 }

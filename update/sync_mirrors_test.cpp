@@ -32,10 +32,12 @@ TEST_F(SyncMirrorsTest, ThePatchServerComesFirstThenEachUsableMirrorOnce) {
     std::string servers;
   } rows[] = {
       {"none", {}, "[http://p/yama/manifest.json]"},
-      {"folders with and without '/'", {"http://a/yama/", "https://b:8443/y"},
+      {"folders with and without '/'",
+       {"http://a/yama/", "https://b:8443/y"},
        "[http://p/yama/manifest.json][http://a/yama/manifest.json][https://b:8443/y/manifest.json]"},
       {"a manifest URL as it is", {"http://a/test.json"}, "[http://p/yama/manifest.json][http://a/test.json]"},
-      {"repeats and the patch server itself left out", {"http://p/yama", "http://a/", "http://a/manifest.json"},
+      {"repeats and the patch server itself left out",
+       {"http://p/yama", "http://a/", "http://a/manifest.json"},
        "[http://p/yama/manifest.json][http://a/manifest.json]"},
       {"no http(s) URL", {"ftp://a/", "yama/", "file:///C:/x/", "http://"}, "[http://p/yama/manifest.json]"},
       {"at most eight",
@@ -64,12 +66,24 @@ TEST_F(SyncMirrorsTest, FilesComeFromEveryServersContentFolderThenTheManifestsMi
     std::string healthy;
   } rows[] = {
       {"relative baseUrl", "files/", {}, {}, "[http://p/yama/files/][http://a/y/files/]", "11"},
-      {"manifest mirrors after the servers", "veri/", {"https://c/yama/", "http://a/y/", "ftp://d/", "http://e/m.json"},
-       {}, "[http://p/yama/veri/][http://a/y/veri/][https://c/yama/veri/][http://e/veri/]", "1111"},
-      {"an absolute baseUrl is one folder for all", "https://cdn/dosyalar/", {"http://c/"}, {},
-       "[https://cdn/dosyalar/]", "1"},
-      {"a server that did not answer starts as failing", "files/", {"http://c/"}, {0},
-       "[http://p/yama/files/][http://a/y/files/][http://c/files/]", "011"},
+      {"manifest mirrors after the servers",
+       "veri/",
+       {"https://c/yama/", "http://a/y/", "ftp://d/", "http://e/m.json"},
+       {},
+       "[http://p/yama/veri/][http://a/y/veri/][https://c/yama/veri/][http://e/veri/]",
+       "1111"},
+      {"an absolute baseUrl is one folder for all",
+       "https://cdn/dosyalar/",
+       {"http://c/"},
+       {},
+       "[https://cdn/dosyalar/]",
+       "1"},
+      {"a server that did not answer starts as failing",
+       "files/",
+       {"http://c/"},
+       {0},
+       "[http://p/yama/files/][http://a/y/files/][http://c/files/]",
+       "011"},
   };
   for (const auto& row : rows) {
     Manifest manifest;

@@ -24,7 +24,8 @@ class MirrorsTest : public SilentLauncherTest {
   // Several files, so every mirror gets some of them to start with.
   static std::vector<ContentFile> ManyFiles() {
     std::vector<ContentFile> files;
-    for (int i = 0; i < 8; ++i) files.push_back({FormatNarrow("veri/p%d.pak", i), FaultServerPattern(20000 + i * 1000)});
+    for (int i = 0; i < 8; ++i)
+      files.push_back({FormatNarrow("veri/p%d.pak", i), FaultServerPattern(20000 + i * 1000)});
     return files;
   }
 
