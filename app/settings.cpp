@@ -8,12 +8,30 @@
 #include "base/paths.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "update/mirror_set.h"
 
 namespace dl {
 namespace {
 
 constexpr char kDefaultTheme[] = "Launcher\\Theme.ini";
 constexpr char kFallbackTheme[] = "Launcher/Theme.ini";
+
+// A URL holds none of the separators: blanks, commas and semicolons all part
+// entries, so a list reads the same however it was written down.
+std::vector<std::string> SplitMirrors(const std::string& text) {
+  std::vector<std::string> entries;
+  std::string entry;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n') {
+      if (!entry.empty()) entries.push_back(std::move(entry));
+      entry.clear();
+    } else {
+      entry += c;
+    }
+  }
+  if (!entry.empty()) entries.push_back(std::move(entry));
+  return entries;
+}
 
 }  // namespace
 
@@ -52,6 +70,7 @@ LauncherSettings LoadSettings(const std::wstring& root, const std::string& serve
   s.minRateKBps = std::clamp(ini.GetInt("Patch", "MinRateKBps", 4), 0, 1024 * 1024);
   s.minRateSec = std::clamp(ini.GetInt("Patch", "MinRateSec", 30), 1, 3600);
   s.maxKBps = std::clamp(ini.GetInt("Patch", "MaxKBps", 0), 0, 1024 * 1024 * 1024);
+  s.mirrors = SplitMirrors(ini.GetString("Patch", "Mirrors", ""));
 
   const std::string theme = ini.GetString("Launcher", "Theme", kDefaultTheme);
   std::string normalized;
@@ -63,9 +82,7 @@ LauncherSettings LoadSettings(const std::wstring& root, const std::string& serve
 std::string MakeManifestUrl(const std::string& serverUrl) {
   std::string url = Trim(serverUrl);
   if (url.empty()) url = DefaultBaseUrl();
-  if (EndsWithNoCase(url, ".json")) return url;
-  if (url.empty() || url.back() != '/') url += '/';
-  return url + "manifest.json";
+  return ManifestUrlOfFolder(url);
 }
 
 }  // namespace dl

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dl {
 
@@ -22,6 +23,9 @@ struct LauncherSettings {
   int32_t maxKBps = 0;                // [Patch] MaxKBps, 0 (no cap)..; KiB/s for all workers
   std::wstring themePath;             // absolute path of the theme file
   bool closeOnStart = true;
+  // [Patch] Mirrors: other servers' folder URLs, as written (the sync run
+  // checks them); split at blanks, commas and semicolons.
+  std::vector<std::string> mirrors;
 };
 
 // The patch server folder built into this release (ends in '/').

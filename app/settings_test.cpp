@@ -174,6 +174,28 @@ TEST_F(SettingsTest, TransferLimitsAreReadClampedAndPassedToTheRun) {
   }
 }
 
+TEST_F(SettingsTest, MirrorsAreSplitAtBlanksCommasAndSemicolons) {
+  struct Row {
+    const char* ini;
+    std::vector<std::string> mirrors;
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"[Patch]\nMirrors=\n", {}},
+      {"[Patch]\nMirrors=http://a.example/yama/\n", {"http://a.example/yama/"}},
+      {"[Patch]\nMirrors= http://a/ ,https://b:8443/y;; http://c/m.json\t\n",
+       {"http://a/", "https://b:8443/y", "http://c/m.json"}},
+      // Kept as written: the run decides which ones it can use.
+      {"[Patch]\nmirrors=ftp://x/ yama/\n", {"ftp://x/", "yama/"}},
+      {"[Launcher]\nMirrors=http://a/\n", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("Server.ini:\n") + row.ini);
+    WriteServerIni(row.ini);
+    EXPECT_EQ(LoadSettings(root_, "").mirrors, row.mirrors);
+  }
+}
+
 TEST_F(SettingsTest, ThemePath) {
   struct Row {
     std::string theme;

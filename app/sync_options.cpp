@@ -17,6 +17,7 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.minRateBytesPerSec = static_cast<uint32_t>(settings.minRateKBps) * 1024;
   sync.minRateWindowSec = static_cast<uint32_t>(settings.minRateSec);
   sync.maxBytesPerSec = static_cast<uint64_t>(settings.maxKBps) * 1024;
+  sync.mirrors = settings.mirrors;
   sync.launcherPath = LauncherExePath();
   sync.allowSelfUpdate = !options.updated;
   sync.log = &log;

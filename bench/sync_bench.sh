@@ -3,7 +3,9 @@
 # in one run over the same HTTP server, printing one table of ratios:
 #   - fresh install into an empty folder: the launcher (4 download workers) against
 #     curl --parallel (4 and 8 transfers at once), two sequential curl processes
-#     splitting the list, and aria2c -j 4;
+#     splitting the list, and aria2c -j 4; for the large release also the
+#     launcher with two servers (Server.ini [Patch] Mirrors naming a second
+#     nginx server block over the same folder), beside its run with one;
 #   - cached re-check of an unchanged installation (a second launcher run) against a
 #     `find -printf` stat walk of the same folder;
 #   - the launcher's peak resident memory in each scenario (/usr/bin/time), with
@@ -104,7 +106,11 @@ prepare_release() {
 start_nginx() {
   local port conf=$work/nginx/nginx.conf user_line=
   mkdir -p "$work/nginx"
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  read -r port mirror_port < <(python3 -c '
+import socket
+a, b = socket.socket(), socket.socket()
+a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])')
   # As root the workers drop to an ordinary account; the releases are world-readable.
   [ "$(id -u)" = 0 ] && user_line="user nobody nogroup;"
   cat >"$conf" <<EOF
@@ -132,11 +138,17 @@ http {
     listen 127.0.0.1:$port;
     root $cache_dir;
   }
+  # A mirror: the same releases under another address.
+  server {
+    listen 127.0.0.1:$mirror_port;
+    root $cache_dir;
+  }
 }
 EOF
   nginx -p "$work/nginx" -c "$conf" -e "$work/nginx/error.log" &
   nginx_pid=$!
   base_url=http://127.0.0.1:$port
+  mirror_base_url=http://127.0.0.1:$mirror_port
   for _ in $(seq 100); do
     curl -s -o /dev/null "$base_url/" 2>/dev/null && return 0
     kill -0 "$nginx_pid" 2>/dev/null || break
@@ -267,6 +279,17 @@ run_fresh() {
     record "$scenario" "launcher (4 workers)" FAILED
   fi
 
+  # The same install with the files spread over two servers.
+  if [ "$rel" = large ]; then
+    fresh_root "$root"
+    printf '[Patch]\r\nDownloadThreads=4\r\nMirrors=%s/\r\n' "$mirror_url" >"$root/Server.ini"
+    if timed launcher "$root" && launcher_ok "$file_count" "" && expect_tally "$root"; then
+      record "$scenario" "$mirrors_name" "$elapsed" "own sure=$(ozet_field sure) $(pool_times "$root")"
+    else
+      record "$scenario" "$mirrors_name" FAILED
+    fi
+  fi
+
   for n in 4 8; do
     fresh_root "$dest"
     if timed quiet curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max "$n" -K "$work/curl-all.cfg" &&
@@ -366,6 +389,7 @@ run_resume() {
 }
 
 curl_sync_name="curl --parallel-max 4, sync -f"
+mirrors_name="launcher, 2 mirrors (4 workers)"
 curl_then_sync() {
   curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 4 -K "$work/curl-all.cfg" &&
     sync -f "$work/dest"
@@ -468,6 +492,7 @@ start_nginx
 for rel in "${ready[@]}"; do
   folder=${folders[$rel]}
   release_url=$base_url/$(basename "$folder")
+  mirror_url=$mirror_base_url/$(basename "$folder")
   write_lists "$folder"
   say "$rel release: $expected_tally (files bytes) at $release_url/"
   # Warm: every contender downloads from pages already in memory.
@@ -525,7 +550,8 @@ for scenario in "${scenarios[@]}"; do
     if [ -z "$fastest_key" ] || awk -v a="${best[$key]}" -v b="${best[$fastest_key]}" 'BEGIN { exit !(a < b) }'; then
       fastest_key=$key
     fi
-    if [ "$key" != "$launcher_key" ] && [ "${key#*|}" != "$curl_sync_name" ] && { [ -z "$fastest_other" ] ||
+    if [ "$key" != "$launcher_key" ] && [ "${key#*|}" != "$curl_sync_name" ] && [ "${key#*|}" != "$mirrors_name" ] &&
+      { [ -z "$fastest_other" ] ||
       awk -v a="${best[$key]}" -v b="${best[$fastest_other]}" 'BEGIN { exit !(a < b) }'; }; then
       fastest_other=$key
     fi

@@ -131,9 +131,10 @@ int ShowPublicKey(const std::vector<std::string>& args, const PublisherOutput& o
 
 int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& output) {
   static const std::vector<OptionSpec> kSpecs = {
-      {"--calistir", true}, {"--arguman", true},   {"--calisma-klasoru", true}, {"--yoksay", true},
-      {"--kaldir", true},   {"--bir-kez", true},   {"--fazlalari-sil", false},  {"--taban-url", true},
-      {"--uretim", true},   {"--gecerlilik", true}};
+      {"--calistir", true},       {"--arguman", true},   {"--calisma-klasoru", true},
+      {"--yoksay", true},         {"--kaldir", true},    {"--bir-kez", true},
+      {"--fazlalari-sil", false}, {"--taban-url", true}, {"--uretim", true},
+      {"--gecerlilik", true},     {"--yansi", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
   ReleaseOptions options;
@@ -145,6 +146,7 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   options.once = parsed.All("--bir-kez");
   options.deleteExtraneous = parsed.Has("--fazlalari-sil");
   options.baseUrl = parsed.Last("--taban-url");
+  options.mirrors = parsed.All("--yansi");
   if (parsed.Has("--taban-url") && options.baseUrl.empty())
     return UsageError(output, "manifest", "--taban-url boş olamaz");
   if (parsed.Has("--uretim") && parsed.Last("--uretim").empty())

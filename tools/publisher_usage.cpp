@@ -50,6 +50,9 @@ constexpr char kManifestUsage[] =
     "                             o zamandan sonra launcher'lar onu reddeder, donmuş bir ayna\n"
     "                             güncellemeleri sonsuza dek gizleyemez. Süre dolmadan yeniden\n"
     "                             yayımlayın. Varsayılan: süresiz\n"
+    "  --yansi URL                aynı yayını sunan başka bir sunucunun klasör adresi (http ya\n"
+    "                             da https; tekrarlanabilir, en çok 16). Launcher'lar dosyaları\n"
+    "                             bunlardan da indirir; her dosya SHA-256'sıyla denetlenir\n"
     "  Dosyalar yol baytlarına göre sıralanır. Büyük klasörlerde ilerleme 2 saniyede bir\n"
     "  stderr'e yazılır; sonunda stdout'a tek satır özet yazılır.";
 

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/files.h"
+#include "base/format.h"
 #include "base/json.h"
 #include "base/path_validation.h"
 #include "base/paths.h"
@@ -17,6 +18,7 @@
 #include "delta/block_index.h"
 #include "tools/content_list.h"
 #include "update/ignore_rules.h"
+#include "update/mirror_set.h"
 
 namespace dl {
 namespace {
@@ -97,6 +99,12 @@ void MarkOnce(const ReleaseOptions& options, std::vector<Listed>& listed, Releas
 }
 
 void CheckOptions(const ReleaseOptions& options, ReleaseBuild& build) {
+  // The launcher leaves out what it cannot use; a publisher is told instead.
+  for (const std::string& mirror : options.mirrors)
+    if (!IsMirrorUrl(mirror))
+      build.problems.push_back("--yansi http ya da https adresi olmalı: " + PrintablePath(mirror));
+  if (options.mirrors.size() > kMaxManifestMirrors)
+    build.problems.push_back(FormatNarrow("en çok %zu --yansi verilebilir", kMaxManifestMirrors));
   for (const std::string& pattern : options.ignore)
     if (Trim(pattern).empty()) build.problems.push_back("--yoksay boş olamaz");
   if (!options.baseUrl.empty()) {
@@ -191,6 +199,7 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
   for (const std::string& pattern : options.ignore) ignore.push_back(Trim(pattern));
   root.Set("ignore", StringArray(ignore));
   root.Set("remove", StringArray(remove));
+  if (!options.mirrors.empty()) root.Set("mirrors", StringArray(options.mirrors));
   JsonValue files(JsonKind::Array);
   for (const Listed& one : listed) {
     JsonValue entry(JsonKind::Object);

@@ -34,6 +34,9 @@ struct ReleaseOptions {
   std::string generatedAtUtc;
   // "expiresUtc": written only when not empty (no end of validity by default).
   std::string expiresUtc;
+  // "mirrors": folder URLs of other servers holding the same release (http or
+  // https, at most kMaxManifestMirrors); written only when not empty.
+  std::vector<std::string> mirrors;
   // Files of at least this many bytes get a block index ("blocks/" beside the
   // manifest) so launchers can fetch only their changed blocks; 0: none.
   uint64_t blockIndexMinSize = kDefaultBlockIndexMinSize;

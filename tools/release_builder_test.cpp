@@ -61,6 +61,7 @@ TEST_F(ReleaseBuilderTest, ASignedReleaseIsAcceptedByTheLaunchersOwnChecks) {
   options.once = {"Option.ini", "Veri/ayar/*.cfg"};
   options.deleteExtraneous = true;
   options.baseUrl = "icerik/";
+  options.mirrors = {"https://yansi.example/yama/", "http://127.0.0.1:8080/y"};
   const ReleaseBuild build = Build(options);
   ASSERT_TRUE(build.ok) << Joined(build.problems);
   EXPECT_TRUE(build.warnings.empty()) << Joined(build.warnings);
@@ -92,6 +93,7 @@ TEST_F(ReleaseBuilderTest, ASignedReleaseIsAcceptedByTheLaunchersOwnChecks) {
   EXPECT_TRUE(manifest.deleteExtraneous);
   EXPECT_EQ(manifest.ignore, (std::vector<std::string>{"*.log", "Ekran/"}));
   EXPECT_EQ(manifest.remove, (std::vector<std::string>{"eski/a.dll", "b.dat"}));
+  EXPECT_EQ(manifest.mirrors, options.mirrors);
   // YYYY-MM-DDTHH:MM:SSZ
   ASSERT_EQ(manifest.generatedAtUtc.size(), 20u) << manifest.generatedAtUtc;
   EXPECT_EQ(manifest.generatedAtUtc[10], 'T');
@@ -141,6 +143,13 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
        "--bir-kez hiçbir dosyaya uymadı: Option.ini"},
       {"empty ignore pattern", [](ReleaseOptions& o) { o.ignore = {"  "}; }, "--yoksay boş olamaz"},
       {"base URL without slash", [](ReleaseOptions& o) { o.baseUrl = "files"; }, "--taban-url '/' ile bitmeli: files"},
+      {"mirror not http",
+       [](ReleaseOptions& o) {
+         o.mirrors = {"http://a/", "ftp://b/yama/"};
+       },
+       "--yansi http ya da https adresi olmalı: ftp://b/yama/"},
+      {"too many mirrors", [](ReleaseOptions& o) { o.mirrors = std::vector<std::string>(17, "http://a/"); },
+       "en çok 16 --yansi verilebilir"},
   };
   for (const Row& row : rows) {
     ReleaseOptions options;

@@ -15,6 +15,7 @@
 #include "update/block_index_fetch.h"
 #include "update/delta_fetch.h"
 #include "update/fetch_verified.h"
+#include "update/mirror_set.h"
 #include "update/part_record.h"
 #include "update/replace_file.h"
 
@@ -58,7 +59,7 @@ bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstr
   RecoverSetAsidePart(tempPath);
   if (file.blockIndexSize <= 0) return false;
   const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
-                           BlockIndexUrl(job.options.manifestUrl, file),
+                           BlockIndexUrl(job.manifestUrl, file),
                            finalPath,
                            tempPath,
                            limits.recordPath,
@@ -67,7 +68,14 @@ bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstr
          FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
 }
 
-ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
+// ` (sunucu: URL)` for a log line, when the outcome names its server.
+std::wstring ServerNote(const ApplyOutcome& outcome) {
+  return outcome.server.empty() ? std::wstring() : L" (sunucu: " + outcome.server + L")";
+}
+
+// `turn`: the file's place in the order files were taken, which spreads the
+// files over the mirrors.
+ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   ApplyOutcome outcome;
   const std::wstring finalPath = JoinPath(job.options.root, file.path);
   const size_t slash = file.path.rfind('/');
@@ -95,11 +103,19 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file) {
   limits.cap = &job.cap;
   limits.minBytesPerSecond = job.options.minRateBytesPerSec;
   limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
-  // An older copy may give most of the file: only the rest is fetched.
+  FetchReport report;
+  limits.mirrors = job.mirrors;
+  limits.mirrorTurn = turn;
+  limits.report = &report;
+  // An older copy may give most of the file: only the rest is fetched, from
+  // the server that gave the manifest (the index lies beside it).
   const bool rebuilt = RebuiltFromOldCopy(job, file, finalPath, tempPath, limits, bytes);
   // A failed download leaves its kept bytes (if any) for the next attempt.
-  if (!rebuilt && !FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel, job.options.log,
-                                 outcome.error, bytes, &code, limits)) {
+  const bool fetched = rebuilt || FetchVerified(job.client, job.baseUrl, file, tempPath, job.progress, job.cancel,
+                                                job.options.log, outcome.error, bytes, &code, limits);
+  if (job.mirrors != nullptr && job.mirrors->Size() > 1 && (!fetched || report.attempts > 1))
+    outcome.server = ToUtf16(report.server);
+  if (!fetched) {
     outcome.kind = FailureKind(code);
     return outcome;
   }
@@ -144,7 +160,8 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
     result.downloadedBytes += outcome.bytes;
     if (IsLaunchExe(job, file)) job.launchExeUpdated = true;
     if (outcome.stated) job.fresh.push_back({file.path, outcome.size, outcome.lastWrite, file.sha256});
-    Log(job, FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()));
+    Log(job,
+        FormatText(L"  indirildi: %s (%s)", path.c_str(), FormatBytes(outcome.bytes).c_str()) + ServerNote(outcome));
     if (!outcome.movedAside.empty()) {
       result.movedAside.push_back(outcome.movedAside);
       Log(job, L"    kullanımdaydı (açık istemci): eskisi yana alındı -> " + FileNamePart(outcome.movedAside) +
@@ -166,7 +183,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
   }
   ++result.failedCount;
   result.failedPaths.push_back(file.path);
-  Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()));
+  Log(job, FormatText(L"  HATA: %s — %s", path.c_str(), outcome.error.c_str()) + ServerNote(outcome));
   if (IsLaunchExe(job, file) && outcome.kind == ReplaceKind::Blocked) job.launchExeBlocked = true;
 }
 
@@ -176,7 +193,7 @@ void ApplyWorker(ApplyJob& job) {
     const uint32_t position = job.nextIndex.fetch_add(1);
     if (position >= job.workList.size()) return;
     const ManifestFile& file = job.manifest.files[job.workList[position]];
-    RecordApplyOutcome(job, file, ApplyOne(job, file));
+    RecordApplyOutcome(job, file, ApplyOne(job, file, position));
     job.progress.downloadFilesDone.fetch_add(1);
   }
 }

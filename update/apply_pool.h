@@ -20,6 +20,7 @@
 namespace dl {
 
 class HttpClient;
+class MirrorSet;
 
 // A file the pool put in place, as the hash cache would record it. The cache
 // vouches for it only once its contents are known to be on disk.
@@ -56,6 +57,11 @@ struct ApplyJob {
   const SyncOptions& options;
   HttpClient& client;
   std::string baseUrl;  // ends with '/'
+  // The URL the accepted manifest came from: block indexes lie beside it.
+  std::string manifestUrl;
+  // The servers the files may come from, spread by the order files are taken
+  // (FetchLimits::mirrors); null: all from baseUrl.
+  MirrorSet* mirrors = nullptr;
   SyncProgress& progress;
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
@@ -93,6 +99,9 @@ struct ApplyOutcome {
   int64_t lastWrite = 0;
   std::wstring error;       // the reason (for the log), when not Done
   std::wstring movedAside;  // the old file's new name, when it was held open
+  // With several mirrors, the server of the last attempt when the file failed
+  // or needed more than one attempt (named in the log line); else empty.
+  std::wstring server;
 };
 
 // Records one file's outcome in the job's result under its lock, with its log

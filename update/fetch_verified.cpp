@@ -14,6 +14,7 @@
 #include "base/unicode.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
+#include "update/mirror_set.h"
 #include "update/part_record.h"
 
 namespace dl {
@@ -120,13 +121,23 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
                    LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode,
                    const FetchLimits& limits) {
-  const std::string url = ContentFileUrl(baseUrl, file);
   const uint64_t expected = static_cast<uint64_t>(file.size);
   const bool resumable = !limits.recordPath.empty();
+  MirrorSet* const mirrors = limits.mirrors != nullptr && limits.mirrors->Size() > 0 ? limits.mirrors : nullptr;
+  const std::vector<size_t> order = mirrors != nullptr ? mirrors->Order(limits.mirrorTurn) : std::vector<size_t>{};
+  const bool several = order.size() > 1;
   int attempt = 1;
-  int attempts = kAttempts;
+  const int usualAttempts = std::max(kAttempts, static_cast<int>(order.size()));
+  int attempts = usualAttempts;
   int pauseMs = kFirstPauseMs;
   for (;;) {
+    const size_t mirror = order.empty() ? 0 : order[static_cast<size_t>(attempt - 1) % order.size()];
+    const std::string& server = mirrors != nullptr ? mirrors->Url(mirror) : baseUrl;
+    const std::string url = ContentFileUrl(server, file);
+    if (limits.report != nullptr) {
+      limits.report->server = server;
+      limits.report->attempts = attempt;
+    }
     if (cancel.load()) {
       error = L"iptal edildi";
       if (errorCode != nullptr) *errorCode = 0;
@@ -192,9 +203,11 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       badContent = true;
     } else {
       if (resumable) DeletePartRecord(limits.recordPath);
+      if (mirrors != nullptr) mirrors->MarkServed(mirror);
       bytes = received;
       return true;
     }
+    if (mirrors != nullptr && !result.cancelled) mirrors->MarkFailed(mirror);
 
     // The bar goes back by what this attempt added; kept bytes are counted
     // again by the attempt that continues them.
@@ -207,14 +220,18 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       std::wstring note;
       if (keptBytes > 0) note = FormatText(L" (%s kaldığı yerden sürdürüldü)", FormatBytes(keptBytes).c_str());
       if (keep) note += FormatText(L" — %s saklandı", FormatBytes(FileSizeOrZero(tempPath)).c_str());
+      if (several) note += L" (sunucu: " + ToUtf16(server) + L")";
       log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts, ToUtf16(file.path).c_str(),
                             reason.c_str(), note.c_str()));
     }
-    if (result.cancelled || result.notFound) return false;
+    // The next attempt goes to a mirror this file has not asked yet: no
+    // reason to wait, and one mirror's missing file is not the others'.
+    const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
+    if (result.cancelled || (result.notFound && !untriedNext)) return false;
     // A continued file that does not add up is fetched whole once more.
-    if (badContent && keptBytes > 0 && attempts == kAttempts) ++attempts;
+    if (badContent && keptBytes > 0 && attempts == usualAttempts) ++attempts;
     if (attempt >= attempts) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    if (!untriedNext) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     ++attempt;
     pauseMs = std::min(pauseMs + kPauseStepMs, kLastPauseMs);
   }

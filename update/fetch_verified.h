@@ -15,6 +15,7 @@ namespace dl {
 
 class HttpClient;
 class LauncherLog;
+class MirrorSet;
 class RateLimit;
 
 // The relative path with every byte outside A-Z a-z 0-9 - . / _ ~ written as
@@ -25,7 +26,13 @@ std::string EncodeUrlPath(std::string_view path);
 // so every content version has a URL of its own for caches on the way.
 std::string ContentFileUrl(const std::string& baseUrl, const ManifestFile& file);
 
-// What a download may continue and how slow it may be.
+// Where a download's bytes came from, for the caller's log line.
+struct FetchReport {
+  std::string server;  // base URL of the last attempt (the one that served a success)
+  int attempts = 0;    // attempts made
+};
+
+// What a download may continue, how slow it may be and where it may come from.
 struct FetchLimits {
   // The file's resume record (PartRecordPath); empty: nothing is kept between
   // attempts or runs.
@@ -33,15 +40,26 @@ struct FetchLimits {
   RateLimit* cap = nullptr;        // shared speed cap, may be null
   uint32_t minBytesPerSecond = 0;  // rate floor (FileGetOptions); 0: none
   uint32_t minRateWindowMs = 0;
+  // Servers holding the release: when set, they replace the base URL, the
+  // file tries them in mirrors->Order(mirrorTurn) and each failed attempt
+  // moves to the next one (see FetchVerified). May be null.
+  MirrorSet* mirrors = nullptr;
+  size_t mirrorTurn = 0;
+  FetchReport* report = nullptr;  // filled when set
 };
 
 // Up to three attempts (500 ms and 1000 ms apart), none after a cancellation or
-// a 404/410. True: `tempPath` holds exactly `file.size` bytes with the
-// manifest's digest and `bytes` the count received. False: `error` holds the
-// last attempt's reason and `errorCode` (when given) its Windows error code (0
-// when it had none), `bytes` is untouched, and `progress.downloadBytesDone` is
-// back where it was before. Each failed attempt is logged to `log` (when set).
-// Any number of threads may call it at once with one client.
+// a 404/410. With several mirrors every attempt goes to the next mirror of the
+// file's order, with as many attempts as there are mirrors when they are more
+// than three; a mirror not yet tried is asked at once (no pause), also after a
+// 404/410, and each attempt's log line names its server. Failures and
+// successes are reported to the set so later files avoid a failing mirror.
+// True: `tempPath` holds exactly `file.size` bytes with the manifest's digest
+// and `bytes` the count received. False: `error` holds the last attempt's
+// reason and `errorCode` (when given) its Windows error code (0 when it had
+// none), `bytes` is untouched, and `progress.downloadBytesDone` is back where
+// it was before. Each failed attempt is logged to `log` (when set). Any number
+// of threads may call it at once with one client.
 //
 // With a record path, bytes a transfer brought stay in `tempPath` when it broke
 // off (or was cancelled) while the server's answer carried a validator: the

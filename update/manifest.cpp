@@ -47,6 +47,15 @@ void ReadIgnore(const JsonValue& root, std::vector<std::string>& ignore) {
     if (item.kind == JsonKind::String && !item.text.empty()) ignore.push_back(item.text);
 }
 
+// Elements of other types are skipped, like a list of another type: the key
+// is an optional addition and never refuses a manifest.
+void ReadMirrors(const JsonValue& root, std::vector<std::string>& mirrors) {
+  const JsonValue* list = root.Find("mirrors");
+  if (list == nullptr || list->kind != JsonKind::Array) return;
+  for (const JsonValue& item : list->items)
+    if (item.kind == JsonKind::String) AddMirrorEntry(item.text, mirrors);
+}
+
 // Repeated entries are harmless for deletion, so later ones are dropped quietly.
 bool ReadRemove(const JsonValue& root, std::vector<std::string>& remove, std::string& error) {
   const JsonValue* list = root.Find("remove");
@@ -112,6 +121,7 @@ bool ReadTree(const char* data, size_t length, Manifest& manifest, std::string& 
   ReadLaunch(root, manifest);
   if (!NormalizeLaunch(manifest, error)) return false;
   ReadIgnore(root, manifest.ignore);
+  ReadMirrors(root, manifest.mirrors);
   if (!ReadRemove(root, manifest.remove, error)) return false;
   const JsonValue* list = root.Find("files");
   PathKeySet fileKeys(list != nullptr ? list->items.size() : 0);

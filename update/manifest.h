@@ -50,7 +50,14 @@ struct Manifest {
   // Normalized paths that must not exist; no two share a PathKey and none
   // shares one with a file.
   std::vector<std::string> remove;
+  // Other servers holding copies of the release ("mirrors"), as written: the
+  // non-empty texts of the list, at most kMaxManifestMirrors. The sync run
+  // checks each (only http and https URLs are used); a list of another type
+  // counts as none.
+  std::vector<std::string> mirrors;
 };
+
+inline constexpr size_t kMaxManifestMirrors = 16;
 
 // Reads and validates the raw document (a UTF-8 byte-order mark is allowed).
 // On success replaces `out` and returns true. On failure returns false, leaves

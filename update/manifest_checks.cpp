@@ -91,6 +91,10 @@ void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file)
   file.blockIndexSha256 = std::move(digest);
 }
 
+void AddMirrorEntry(std::string_view text, std::vector<std::string>& mirrors) {
+  if (!text.empty() && mirrors.size() < kMaxManifestMirrors) mirrors.emplace_back(text);
+}
+
 bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys, std::string& error) {
   for (const std::string& entry : remove)
     if (fileKeys.Contains(entry)) return Fail(error, "manifestte aynı yol hem 'files' hem 'remove' içinde: " + entry);

@@ -33,6 +33,10 @@ bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, boo
 // size from 1 byte to 256 MiB and a SHA-256); anything else leaves none.
 void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file);
 
+// One text of "mirrors": kept when it is not empty and the list has room
+// (kMaxManifestMirrors); what it says is the sync run's to judge.
+void AddMirrorEntry(std::string_view text, std::vector<std::string>& mirrors);
+
 // A path both installed and deleted would be fetched and then thrown away on
 // every run; the release is contradictory, so it is refused.
 bool CheckRemoveAgainstFiles(const std::vector<std::string>& remove, const PathKeySet& fileKeys, std::string& error);

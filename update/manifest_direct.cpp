@@ -65,7 +65,10 @@ bool ReadLaunch(JsonCursor& cursor, Manifest& manifest) {
   return !cursor.failed();
 }
 
-bool ReadIgnore(JsonCursor& cursor, std::vector<std::string>& ignore) {
+// Texts of a string list; other elements, or a member that is no list, are
+// skipped. `keep` decides about each text.
+template <typename Keep>
+bool ReadTextList(JsonCursor& cursor, Keep keep) {
   JsonKind kind = JsonKind::Null;
   if (!cursor.Peek(kind)) return false;
   if (kind != JsonKind::Array) return cursor.Skip();
@@ -78,9 +81,19 @@ bool ReadIgnore(JsonCursor& cursor, std::vector<std::string>& ignore) {
     }
     std::string_view text;
     if (!cursor.String(text)) return false;
-    if (!text.empty()) ignore.emplace_back(text);
+    keep(text);
   }
   return !cursor.failed();
+}
+
+bool ReadIgnore(JsonCursor& cursor, std::vector<std::string>& ignore) {
+  return ReadTextList(cursor, [&](std::string_view text) {
+    if (!text.empty()) ignore.emplace_back(text);
+  });
+}
+
+bool ReadMirrors(JsonCursor& cursor, std::vector<std::string>& mirrors) {
+  return ReadTextList(cursor, [&](std::string_view text) { AddMirrorEntry(text, mirrors); });
 }
 
 // The entries as written; they are checked once the whole list is read.
@@ -178,6 +191,7 @@ enum Member : unsigned {
   kRemove = 64,
   kFiles = 128,
   kExpires = 256,
+  kMirrors = 512,
 };
 
 bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manifest& manifest,
@@ -193,6 +207,7 @@ bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manife
     return FirstTime(seen, kDeleteExtraneous) && ReadFlag(cursor, manifest.deleteExtraneous);
   if (key == "launch") return FirstTime(seen, kLaunch) && ReadLaunch(cursor, manifest);
   if (key == "ignore") return FirstTime(seen, kIgnore) && ReadIgnore(cursor, manifest.ignore);
+  if (key == "mirrors") return FirstTime(seen, kMirrors) && ReadMirrors(cursor, manifest.mirrors);
   if (key == "remove") return FirstTime(seen, kRemove) && ReadStrings(cursor, remove);
   if (key == "files") return FirstTime(seen, kFiles) && ReadFiles(cursor, manifest.files);
   return cursor.Skip();

@@ -43,6 +43,7 @@ std::string Describe(const Manifest& m) {
            (f.blockIndexSize != 0 ? " | index " + std::to_string(f.blockIndexSize) + " " + f.blockIndexSha256 : "") +
            "\n";
   for (const std::string& path : m.remove) out += "remove=" + path + "\n";
+  for (const std::string& mirror : m.mirrors) out += "mirror=" + mirror + "\n";
   return out;
 }
 
@@ -472,6 +473,11 @@ std::string RandomDocument(Random& rng) {
     std::string ignore = "[";
     for (size_t i = rng.Below(4); i > 0; --i) ignore += Maybe(rng, Quote("*.log"), 30) + ",";
     members.push_back("\"ignore\":" + Maybe(rng, ignore + "\"ekran/\"]", 10));
+  }
+  if (rng.Percent(20)) {
+    std::string mirrors = "[";
+    for (size_t i = rng.Below(4); i > 0; --i) mirrors += Maybe(rng, Quote("https://yansi.example/yama/"), 30) + ",";
+    members.push_back("\"mirrors\":" + Maybe(rng, mirrors + "\"ftp://eski/\"]", 10));
   }
   if (rng.Percent(40)) {
     std::string remove = "[";

@@ -1,6 +1,7 @@
 #include "update/sync_manifest.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/file_reader.h"
@@ -72,117 +73,204 @@ bool ParseServerManifest(const std::string& body, Manifest& manifest, std::wstri
   return false;
 }
 
+// What the rules needed to judge a server's manifest.
+struct ManifestRules {
+  bool checking = false;
+  bool seen = false;      // imza.txt existed when the run started
+  bool required = false;  // a missing signature fails
+  std::string newestAccepted;
+};
+
+// How one server's manifest was judged.
+struct ServerAnswer {
+  enum Kind { Accepted, Cancelled, NoManifest, Invalid, Refused, SignatureFailed };
+  Kind kind = NoManifest;
+  // NoManifest, Invalid: the error; Refused, SignatureFailed: the status.
+  std::wstring reason;
+  bool down = false;  // NoManifest without an answer, or with a server error
+  Manifest manifest;  // when Accepted
+};
+
 // The rollback and freeze guard, after the signature accepted the manifest and
-// before anything of it is stored. False when the run must fall back to the
-// stored manifest; the run's signature fields then say why.
+// before anything of it is stored. False when the manifest must not be used;
+// the run's signature fields then say why.
 bool PassesFreshnessGuard(SyncRun& run, const Manifest& manifest, const std::string& newestAccepted,
-                          ManifestFetch& fetch) {
+                          ServerAnswer& answer) {
   const FreshnessJudgement judged =
       JudgeManifestFreshness(manifest.generatedAtUtc, manifest.expiresUtc, newestAccepted, NowReleaseTime());
   if (judged.verdict == Freshness::Fresh) return true;
   run.result.signatureFailed = true;
   run.result.signatureStatus = judged.status;
   run.result.refusal = judged.verdict == Freshness::Older ? ManifestRefusal::Older : ManifestRefusal::Expired;
-  fetch.lastError = L"manifest reddedildi — " + judged.status;
+  answer.kind = ServerAnswer::Refused;
+  answer.reason = judged.status;
   run.Log(L"Manifest reddedildi: " + judged.status);
-  run.Log(L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
   return false;
+}
+
+// Fetches one server's manifest (and its signature from beside it) and judges
+// it; an accepted one is stored before this returns.
+ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& manifestUrl, const ManifestRules& rules) {
+  const SyncOptions& options = run.options;
+  ServerAnswer answer;
+  std::string body;
+  const HttpResult got = client.GetToMemory(manifestUrl, body, kMaxManifestBytes, &run.cancel);
+  if (got.cancelled) {
+    answer.kind = ServerAnswer::Cancelled;
+    return answer;
+  }
+  if (!got.ok) {
+    answer.reason = got.message;
+    answer.down = got.status == 0 || got.status >= 500;
+    return answer;
+  }
+  Manifest manifest;
+  if (!rules.checking) {
+    if (!ParseServerManifest(body, manifest, answer.reason)) {
+      answer.kind = ServerAnswer::Invalid;
+      return answer;
+    }
+    if (!PassesFreshnessGuard(run, manifest, rules.newestAccepted, answer)) return answer;
+    Store(StoredManifestPath(options.dataDir), body);
+    answer.kind = ServerAnswer::Accepted;
+    answer.manifest = std::move(manifest);
+    return answer;
+  }
+
+  // The signature judges the raw bytes before anything parses them: a body
+  // built to need gigabytes as a JSON tree is refused for what it costs to
+  // hash it.
+  FetchedSignature signature;
+  if (!FetchSignature(client, manifestUrl, &run.cancel, signature)) {
+    answer.kind = ServerAnswer::Cancelled;
+    return answer;
+  }
+  const SignatureJudgement judged =
+      JudgeManifestSignature(body, signature, rules.required, options.trustedKeys, options.trustedKeyCount);
+  const SignatureCheck code = judged.check;
+  const std::wstring& status = judged.status;
+  // Something that is no manifest at all (an error page) says so at once
+  // instead of as three signature failures.
+  if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
+      !ParseServerManifest(body, manifest, answer.reason)) {
+    answer.kind = ServerAnswer::Invalid;
+    return answer;
+  }
+  if (code != SignatureCheck::Verified && code != SignatureCheck::UnsignedAccepted) {
+    answer.kind = ServerAnswer::SignatureFailed;
+    answer.reason = status;
+    return answer;
+  }
+  if (!ParseServerManifest(body, manifest, answer.reason)) {
+    answer.kind = ServerAnswer::Invalid;
+    return answer;
+  }
+  if (!PassesFreshnessGuard(run, manifest, rules.newestAccepted, answer)) return answer;
+  run.result.signatureStatus = status;
+  run.Log(L"Manifest imzası: " + status);
+  Store(StoredManifestPath(options.dataDir), body);
+  if (code == SignatureCheck::UnsignedAccepted) {
+    run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
+  } else {
+    Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
+    if (!rules.seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
+    // Only a signed time moves the floor: an unsigned one could be set far
+    // ahead by anyone on the way and block every later release.
+    if (IsNewerThanAccepted(manifest.generatedAtUtc, rules.newestAccepted))
+      WriteAcceptedRelease(options.dataDir, manifest.generatedAtUtc);
+  }
+  answer.kind = ServerAnswer::Accepted;
+  answer.manifest = std::move(manifest);
+  return answer;
 }
 
 }  // namespace
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
 
-ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client) {
+ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>& servers) {
   const SyncOptions& options = run.options;
   ManifestFetch fetch;
-  const bool checking = CheckingSignatures(options);
-  bool seen = false;
-  bool required = false;
+  ManifestRules rules;
+  rules.checking = CheckingSignatures(options);
   // Read once: a run compares with what was accepted before it started.
-  const std::string newestAccepted = ReadAcceptedRelease(options.dataDir);
-  if (checking) {
-    seen = GuardFileExists(options.dataDir);
-    required = options.signaturePolicy == SignaturePolicy::Required || seen;
+  rules.newestAccepted = ReadAcceptedRelease(options.dataDir);
+  if (rules.checking) {
+    rules.seen = GuardFileExists(options.dataDir);
+    rules.required = options.signaturePolicy == SignaturePolicy::Required || rules.seen;
   } else {
     run.result.signatureStatus = L"kapalı";
   }
 
-  std::string body;
-  HttpResult got = client.GetToMemory(options.manifestUrl, body, kMaxManifestBytes, &run.cancel);
+  // However slowly a server trickles, its manifest and signature come within
+  // the deadline or the run goes on without them; each server has its own, so
+  // one that hangs does not use up the time of the next.
+  const bool several = servers.size() > 1;
+  std::vector<std::unique_ptr<HttpClient>> clients(servers.size());
+  const auto clientFor = [&](size_t server) -> HttpClient& {
+    if (!clients[server])
+      clients[server] = std::make_unique<HttpClient>(
+          kHttpSessionTimeouts, kHttpPostTimeouts,
+          std::chrono::steady_clock::now() + std::chrono::seconds(options.manifestDeadlineSec));
+    return *clients[server];
+  };
+
   for (int attempt = 1;; ++attempt) {
-    if (got.cancelled) {
-      fetch.state = ManifestFetch::Cancelled;
-      return fetch;
-    }
-    if (!got.ok) {
-      fetch.lastError = got.message;
-      return fetch;
-    }
-    Manifest manifest;
-    if (!checking) {
-      if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
-      if (!PassesFreshnessGuard(run, manifest, newestAccepted, fetch)) return fetch;
-      Store(StoredManifestPath(options.dataDir), body);
-      fetch.state = ManifestFetch::Accepted;
-      fetch.manifest = std::move(manifest);
-      return fetch;
-    }
-
-    // The signature judges the raw bytes before anything parses them: a body
-    // built to need gigabytes as a JSON tree is refused for what it costs to
-    // hash it.
-    FetchedSignature signature;
-    if (!FetchSignature(client, options.manifestUrl, &run.cancel, signature)) {
-      fetch.state = ManifestFetch::Cancelled;
-      return fetch;
-    }
-    const SignatureJudgement judged =
-        JudgeManifestSignature(body, signature, required, options.trustedKeys, options.trustedKeyCount);
-    const SignatureCheck code = judged.check;
-    const std::wstring& status = judged.status;
-    // Something that is no manifest at all (an error page) says so at once
-    // instead of as three signature failures.
-    if (code == SignatureCheck::Failed && body.size() <= kParseUnverifiedLimit &&
-        !ParseServerManifest(body, manifest, fetch.lastError))
-      return fetch;
-    if (code == SignatureCheck::Verified || code == SignatureCheck::UnsignedAccepted) {
-      if (!ParseServerManifest(body, manifest, fetch.lastError)) return fetch;
-      if (!PassesFreshnessGuard(run, manifest, newestAccepted, fetch)) return fetch;
-      run.result.signatureStatus = status;
-      run.Log(L"Manifest imzası: " + status);
-      Store(StoredManifestPath(options.dataDir), body);
-      if (code == SignatureCheck::UnsignedAccepted) {
-        run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
-      } else {
-        Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
-        if (!seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
-        // Only a signed time moves the floor: an unsigned one could be set far
-        // ahead by anyone on the way and block every later release.
-        if (IsNewerThanAccepted(manifest.generatedAtUtc, newestAccepted))
-          WriteAcceptedRelease(options.dataDir, manifest.generatedAtUtc);
+    bool signatureFailed = false;
+    bool refused = false;
+    std::wstring signatureStatus;
+    for (size_t server = 0; server < servers.size(); ++server) {
+      ServerAnswer answer = AskServer(run, clientFor(server), servers[server], rules);
+      if (answer.kind == ServerAnswer::Cancelled) {
+        fetch.state = ManifestFetch::Cancelled;
+        return fetch;
       }
-      fetch.state = ManifestFetch::Accepted;
-      fetch.manifest = std::move(manifest);
-      return fetch;
+      if (answer.kind == ServerAnswer::Accepted) {
+        // Another server's stale or unverifiable manifest does not count
+        // against the one that was accepted.
+        run.result.signatureFailed = false;
+        run.result.refusal = ManifestRefusal::None;
+        if (server > 0) run.Log(L"Manifest yansıdan alındı: " + ToUtf16(servers[server]));
+        fetch.state = ManifestFetch::Accepted;
+        fetch.server = server;
+        fetch.manifest = std::move(answer.manifest);
+        return fetch;
+      }
+      if (answer.down && attempt == 1) fetch.unreachable.push_back(server);
+      if (several) run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
+      if (answer.kind == ServerAnswer::SignatureFailed) {
+        signatureFailed = true;
+        signatureStatus = answer.reason;
+      } else if (answer.kind == ServerAnswer::Refused) {
+        refused = true;
+        fetch.lastError = L"manifest reddedildi — " + answer.reason;
+      } else if (!refused) {
+        fetch.lastError = answer.reason;
+      }
     }
 
-    run.result.signatureStatus = status;
-    run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + status);
-    if (attempt == kSignatureAttempts) {
-      run.result.signatureFailed = true;
-      run.result.refusal = ManifestRefusal::Signature;
-      fetch.lastError = L"imza doğrulanamadı — " + status;
+    if (signatureFailed) {
+      run.result.signatureStatus = signatureStatus;
+      run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + signatureStatus);
+      if (attempt == kSignatureAttempts) {
+        run.result.signatureFailed = true;
+        run.result.refusal = ManifestRefusal::Signature;
+        fetch.lastError = L"imza doğrulanamadı — " + signatureStatus;
+        run.Log(
+            L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
+            L"(hiçbir dosya indirilmez / silinmez).");
+        return fetch;
+      }
+      if (!PauseBeforeRetry(run)) {
+        fetch.state = ManifestFetch::Cancelled;
+        return fetch;
+      }
+      continue;
+    }
+    if (refused)
       run.Log(
-          L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
-          L"(hiçbir dosya indirilmez / silinmez).");
-      return fetch;
-    }
-    if (!PauseBeforeRetry(run)) {
-      fetch.state = ManifestFetch::Cancelled;
-      return fetch;
-    }
-    got = client.GetToMemory(options.manifestUrl, body, kMaxManifestBytes, &run.cancel);
+          L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
+    return fetch;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "update/manifest.h"
 #include "update/sync_state.h"
@@ -20,6 +21,9 @@ struct ManifestFetch {
   State state = Unusable;
   Manifest manifest;       // when Accepted
   std::wstring lastError;  // when Unusable: why the server's manifest cannot be used
+  size_t server = 0;       // when Accepted: the index of the server that gave it
+  // Servers that gave no answer at all (or a server error) for the manifest.
+  std::vector<size_t> unreachable;
 };
 
 // Sets the run's signatureStatus and signatureFailed. Accepted: the manifest was
@@ -30,7 +34,15 @@ struct ManifestFetch {
 // signatureFailed and the run's refusal. While
 // signatures are checked, a body is parsed only after its signature verified
 // (a failing body of at most 1 MiB is parsed too, to name what is wrong with it).
-ManifestFetch FetchAcceptedManifest(SyncRun& run, HttpClient& client);
+//
+// `servers` (at least one manifest URL, the patch server's first) are asked
+// in order, each with a client of its own whose deadline is the options'
+// manifestDeadlineSec; the first whose manifest is accepted wins and its
+// signature comes from the same server. When none is, and a signature failed,
+// all are asked again (three rounds, 1.5 s apart); otherwise the run goes on
+// without a manifest from the server. With several servers each one that
+// failed is logged with its URL.
+ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>& servers);
 
 // dataDir + separator + "manifest.json": the last accepted manifest.
 std::wstring StoredManifestPath(const std::wstring& dataDir);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
@@ -24,6 +25,7 @@
 #include "update/stale_temp_files.h"
 #include "update/sync_cleanup.h"
 #include "update/sync_manifest.h"
+#include "update/sync_mirrors.h"
 #include "update/sync_stages.h"
 #include "update/sync_summary.h"
 #include "update/update_launcher.h"
@@ -33,14 +35,6 @@ namespace {
 
 constexpr uint64_t kFreeSpaceMargin = 64ull * 1024 * 1024;
 constexpr auto kFreshExecutablePause = std::chrono::milliseconds(1500);
-
-// Where the release's files lie: the manifest's baseUrl read against the
-// manifest's own address, as a folder.
-std::string ContentBaseUrl(const std::string& manifestUrl, const Manifest& manifest) {
-  std::string base = ResolveUrl(manifestUrl, manifest.baseUrl);
-  if (!base.empty() && base.back() != '/') base += '/';
-  return base;
-}
 
 uint64_t TotalSize(const Manifest& manifest) {
   uint64_t total = 0;
@@ -54,7 +48,8 @@ void CountFailed(SyncRun& run, const std::string& path) {
 }
 
 // The self-update. True when the run must end here with Restart.
-bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUrl, const ManifestFile& entry) {
+bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
+                     MirrorSet* mirrors) {
   if (!run.options.allowSelfUpdate) {
     run.Log(L"HATA: yeniden başlatmadan sonra da launcher manifestle tutmuyor.");
     CountFailed(run, entry.path);
@@ -66,7 +61,7 @@ bool ReplaceLauncher(SyncRun& run, HttpClient& client, const std::string& baseUr
   run.progress.downloadFilesTotal.store(1);
   std::wstring error;
   const ReplaceKind kind =
-      UpdateLauncher(client, baseUrl, entry, run.options, run.progress, run.cancel, run.cache, error);
+      UpdateLauncher(client, baseUrl, entry, run.options, run.progress, run.cancel, run.cache, error, mirrors);
   if (kind == ReplaceKind::Done) {
     run.SaveCache();
     run.result.downloadedCount = 1;
@@ -104,8 +99,9 @@ struct DownloadPhase {
 
 // Runs the download pool over `workList`; false when the volume lacks room
 // (the run has then been finished with Error in `finished`).
-bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl, const Manifest& manifest,
-                   std::vector<size_t> workList, DownloadPhase& phase, SyncResult& finished) {
+bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& manifestUrl, const std::string& baseUrl,
+                   MirrorSet* mirrors, const Manifest& manifest, std::vector<size_t> workList, DownloadPhase& phase,
+                   SyncResult& finished) {
   uint64_t needed = 0;
   for (size_t index : workList) needed += static_cast<uint64_t>(manifest.files[index].size);
   uint64_t freeBytes = 0;
@@ -126,6 +122,8 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& baseUrl,
   run.Log(FormatText(L"İndirme: %zu dosya, %s", workList.size(), FormatBytes(needed).c_str()));
 
   ApplyJob job(run.cancel, manifest, run.options, client, baseUrl, run.progress, run.result);
+  job.manifestUrl = manifestUrl;
+  job.mirrors = mirrors;
   job.flushEachFile = FlushEachDownload(workList.size(), needed);
   job.workList = std::move(workList);
   std::wstring error;
@@ -171,14 +169,8 @@ SyncResult Synchronise(SyncRun& run) {
   run.Log(L"Manifest: " + ToUtf16(options.manifestUrl) + (options.repair ? L"  (ONAR: tam tarama)" : L""));
 
   HttpClient client;
-  ManifestFetch fetch;
-  {
-    // However slowly a server trickles, the manifest and its signature come
-    // within the deadline or the run goes on without them.
-    HttpClient manifestClient(kHttpSessionTimeouts, kHttpPostTimeouts,
-                              std::chrono::steady_clock::now() + std::chrono::seconds(options.manifestDeadlineSec));
-    fetch = FetchAcceptedManifest(run, manifestClient);
-  }
+  const std::vector<std::string> servers = ManifestServers(run);
+  ManifestFetch fetch = FetchAcceptedManifest(run, servers);
   if (fetch.state == ManifestFetch::Cancelled) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");
   if (fetch.state == ManifestFetch::Unusable) return RunOffline(run, fetch.lastError);
   const Manifest& manifest = fetch.manifest;
@@ -200,19 +192,25 @@ SyncResult Synchronise(SyncRun& run) {
   run.Log(FormatText(L"Tarama: %zu dosya, %d yeniden hashlendi, %zu indirilecek, %d yerel ayar korunuyor",
                      manifest.files.size(), run.result.rehashedCount, scan.toFetch.size(), run.result.preservedCount));
 
-  const std::string baseUrl = ContentBaseUrl(options.manifestUrl, manifest);
+  // The files come from the server that gave the manifest or from any mirror:
+  // their digests decide, so a mirror needs no trust.
+  const std::string baseUrl = ContentBaseUrl(servers[fetch.server], manifest);
+  const std::unique_ptr<MirrorSet> allMirrors = ContentMirrors(run, servers, manifest, fetch.unreachable);
+  MirrorSet* const mirrors = allMirrors->Size() > 1 ? allMirrors.get() : nullptr;
   std::vector<size_t> workList(scan.toFetch.begin(), scan.toFetch.end());
   const auto launcherEntry = std::find(workList.begin(), workList.end(), static_cast<size_t>(scan.launcherIndex));
   if (scan.launcherIndex >= 0 && launcherEntry != workList.end()) {
     workList.erase(launcherEntry);
-    if (ReplaceLauncher(run, client, baseUrl, manifest.files[static_cast<size_t>(scan.launcherIndex)]))
+    if (ReplaceLauncher(run, client, baseUrl, manifest.files[static_cast<size_t>(scan.launcherIndex)], mirrors))
       return FinishSyncResult(run, SyncOutcome::Restart, L"Launcher güncellendi; yeniden başlatılıyor…");
   }
 
   DownloadPhase downloads;
   if (!workList.empty()) {
     SyncResult finished;
-    if (!DownloadFiles(run, client, baseUrl, manifest, std::move(workList), downloads, finished)) return finished;
+    if (!DownloadFiles(run, client, servers[fetch.server], baseUrl, mirrors, manifest, std::move(workList), downloads,
+                       finished))
+      return finished;
   }
 
   if (!run.Cancelled()) CleanUpInstallation(run, manifest);

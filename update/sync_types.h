@@ -41,6 +41,11 @@ struct SyncOptions {
   uint32_t minRateWindowSec = 30;
   // All download workers together stay at or below this (0: no cap).
   uint64_t maxBytesPerSec = 0;
+  // Mirrors of the patch server (Server.ini [Patch] Mirrors) as written: folder
+  // URLs (or .json manifest URLs) asked for the manifest after manifestUrl, in
+  // order, and for files with it. Entries that are not http(s) URLs are
+  // ignored with a log line.
+  std::vector<std::string> mirrors;
 };
 
 // Counters of the scan's hashing (a view of SyncProgress's scan block).

@@ -27,11 +27,13 @@ std::wstring OldExecutableName(const std::wstring& launcherPath) {
 
 ReplaceKind UpdateLauncher(HttpClient& client, const std::string& baseUrl, const ManifestFile& entry,
                            const SyncOptions& options, SyncProgress& progress, const std::atomic<bool>& cancel,
-                           HashCache& cache, std::wstring& error) {
+                           HashCache& cache, std::wstring& error, MirrorSet* mirrors) {
   const std::wstring& launcher = options.launcherPath;
   const std::wstring part = launcher + L".part";
   uint64_t bytes = 0;
-  if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options.log, error, bytes))
+  FetchLimits limits;
+  limits.mirrors = mirrors;
+  if (!FetchVerified(client, baseUrl, entry, part, progress, cancel, options.log, error, bytes, nullptr, limits))
     return ReplaceKind::Failed;
   CopyRunPermission(launcher, part);
   // A launcher left with zeroes by a power cut could never repair itself, and

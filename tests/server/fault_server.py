@@ -50,6 +50,21 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
                path (1-based, both optional); "gen" and the validator items
                below always apply
 
+Mirror roles: "mirror=ROLE" among the items makes the folder below the prefix
+a mirror of the patch server that behaves one way for every request, whatever
+"on", "from" and "to" say (the launcher's mirror tests put it in a mirror's
+base URL). The manifest and its signature are the paths that end in ".json"
+or ".json.sig"; everything else is a content file.
+  mirror=down     a mirror whose server is gone behind its proxy: every
+                  request answers 503
+  mirror=wrong    serves the manifest and signature as they are, but every
+                  content file with its middle byte inverted (right size,
+                  wrong bytes)
+  mirror=nofiles  serves the manifest and signature, answers 404 for every
+                  content file (a mirror whose copy is not complete yet)
+  mirror=ok       serves everything as it is (a healthy mirror whose
+                  requests are counted apart from the others)
+
 Ranges and validators. Every 200 answer of content carries an ETag (a digest
 of the content, so a changed stored body changes it) and a fixed
 Last-Modified. A GET with "Range: bytes=..." (a list of "A-B", "A-" and "-N"
@@ -174,6 +189,21 @@ def split_fault(path):
     return parse_items(spec), "/" + rest
 
 
+def is_manifest_path(path):
+    return path.endswith(".json") or path.endswith(".json.sig")
+
+
+def mirror_items(role, real):
+    """The fault items a mirror role adds for the path `real`."""
+    if role == "down":
+        return {"status": "503"}
+    if role == "wrong" and not is_manifest_path(real):
+        return {"flip": ""}
+    if role == "nofiles" and not is_manifest_path(real):
+        return {"status": "404"}
+    return {}
+
+
 def file_content(path):
     if FOLDER is None:
         return None
@@ -259,8 +289,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         items, real = split_fault(path)
         first = number(items, "from", 1)
         last = number(items, "to", attempt)
+        role = items.get("mirror", "")
         if not first <= attempt <= last or not real.endswith(items.get("on", "")):
             items = {k: v for k, v in items.items() if k in VALIDATOR_ITEMS}
+        if role:
+            items.update(mirror_items(role, real))
         self.answer(items, real, query, attempt)
 
     def validators(self, items, content, attempt):

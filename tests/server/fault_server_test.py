@@ -91,6 +91,29 @@ class FaultServerTest(unittest.TestCase):
         self.assertEqual(statuses, [200, 500, 200])
         self.assertEqual(self.get(url + "/__count/__fault/gen=3,from=2,to=2,status=500/x"), b"3")
 
+    def test_mirror_roles(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, data in (("manifest.json", b"{}"), ("manifest.json.sig", b"imza"), ("a.pak", b"0123456789")):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data)
+            process, url = self.start("--max-seconds", "60", folder)
+            # role: path -> (status, body)
+            expected = {
+                "down": {"manifest.json": (503, None), "a.pak": (503, None)},
+                "wrong": {"manifest.json": (200, b"{}"), "manifest.json.sig": (200, b"imza"),
+                          "a.pak": (200, b"01234\xca6789")},
+                "nofiles": {"manifest.json": (200, b"{}"), "manifest.json.sig": (200, b"imza"), "a.pak": (404, None)},
+                "ok": {"manifest.json": (200, b"{}"), "a.pak": (200, b"0123456789")},
+            }
+            for role, paths in expected.items():
+                for path, (status, body) in paths.items():
+                    # "on" and "from"/"to" do not narrow a role.
+                    got = self.fetch(url + "/__fault/mirror=%s,on=.x,from=5/%s" % (role, path), {})
+                    self.assertEqual(got[0], status, (role, path))
+                    if body is not None:
+                        self.assertEqual(got[2], body, (role, path))
+            self.assertEqual(self.get(url + "/__count/__fault/mirror=ok,on=.x,from=5/a.pak"), b"1")
+
     def fetch(self, url, headers):
         """(status, headers, body) of a GET, whatever the status."""
         request = urllib.request.Request(url, headers=headers)
