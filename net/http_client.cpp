@@ -32,6 +32,17 @@ bool Prepare(const HttpSession& session, const std::string& url, HttpUrl& parsed
   return true;
 }
 
+// Prepare, then the cancel check every GET makes before it sends anything.
+bool PrepareGet(const HttpSession& session, const std::string& url, const std::atomic<bool>* cancel, HttpUrl& parsed,
+                HttpResult& result) {
+  if (!Prepare(session, url, parsed, result)) return false;
+  if (IsSet(cancel)) {
+    FailCancelled(result);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // A call that failed because the client's deadline passed says so, whatever
@@ -82,11 +93,7 @@ HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, ui
   body.clear();
   HttpResult result;
   HttpUrl parsed;
-  if (!Prepare(*session_, url, parsed, result)) return result;
-  if (IsSet(cancel)) {
-    FailCancelled(result);
-    return result;
-  }
+  if (!PrepareGet(*session_, url, cancel, parsed, result)) return result;
   HttpRequest request;
   // Caches between here and the server must not hand out an older manifest.
   request.headers = L"Cache-Control: no-cache\r\nPragma: no-cache\r\n";
@@ -108,11 +115,7 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
                                  const std::atomic<bool>* cancel, const FileGetOptions& options) {
   HttpResult result;
   HttpUrl parsed;
-  if (!Prepare(*session_, url, parsed, result)) return result;
-  if (IsSet(cancel)) {
-    FailCancelled(result);
-    return result;
-  }
+  if (!PrepareGet(*session_, url, cancel, parsed, result)) return result;
   HttpRequest request;
   request.deadline = deadline_;
   if (options.resumeFrom > 0 && !options.ifRange.empty()) {
@@ -131,11 +134,7 @@ HttpResult HttpClient::GetRanges(const std::string& url, const std::string& rang
                                  const std::atomic<bool>* cancel, const StreamGetOptions& options) {
   HttpResult result;
   HttpUrl parsed;
-  if (!Prepare(*session_, url, parsed, result)) return result;
-  if (IsSet(cancel)) {
-    FailCancelled(result);
-    return result;
-  }
+  if (!PrepareGet(*session_, url, cancel, parsed, result)) return result;
   HttpRequest request;
   request.deadline = deadline_;
   request.headers = L"Range: " + ToUtf16(rangeValue) + L"\r\n";
