@@ -13,9 +13,10 @@ namespace dl {
 namespace {
 
 // The new file is walked in pieces of at most this much (at least one block).
-constexpr size_t kPieceSize = 4u << 20;
-// One piece filling while one waits and one is hashed.
-constexpr size_t kBuffers = 3;
+constexpr size_t kPieceSize = 1u << 20;
+// One piece filling while the others wait or are hashed: small pieces are
+// still in the cache when the digest reads them.
+constexpr size_t kBuffers = 4;
 
 // Hashes pieces handed to it, in the order handed, on a thread of its own so
 // that the digest and the reading share the two cores. The pieces' bytes must

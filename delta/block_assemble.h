@@ -2,8 +2,8 @@
 // found blocks are copied in from the old copy, and every byte of the new file
 // is hashed in order on the way, the copied ones as written and the fetched
 // ones as read back. One read of the old copy, one write, one digest; the
-// digest runs on a second thread while the next piece is read. Memory: three
-// piece buffers.
+// digest runs on a second thread while the next piece is read. Memory: four
+// piece buffers of 1 MiB.
 #pragma once
 
 #include <atomic>
