@@ -95,6 +95,7 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
   uint64_t bufferStart = begin;  // file offset of buffer[0]
   size_t held = 0;               // bytes of the file in the buffer
   bool fresh = true;
+  int32_t expected = -1;  // the block after the last one found, tried first
   for (uint64_t pos = begin; out.found < whole && pos < end && pos + blockSize <= limit;) {
     // The window and the byte after it must be in the buffer.
     if (pos + blockSize + 1 > bufferStart + held && bufferStart + held < limit) {
@@ -117,16 +118,31 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
     }
     if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
     const uint8_t* window = buffer.data() + (pos - bufferStart);
-    if (fresh) {
-      sum.Reset(window);
-      fresh = false;
+    int32_t j = -1;
+    std::array<uint8_t, 16> strong{};
+    bool strongKnown = false;
+    if (fresh && expected >= 0) {
+      // Right after a hit the old copy most often goes on with the next block
+      // of the new file: its strong sum is tried before the window is summed,
+      // which costs as much again. A match stands for the block's rolling sum.
+      strong = StrongSum(hasher, window, blockSize);
+      strongKnown = true;
+      if (index.blocks[expected].strong == strong) j = table.First(index.blocks[expected].weak);
     }
-    int32_t j = table.First(sum.value());
+    expected = -1;
+    if (j < 0) {
+      if (fresh) {
+        sum.Reset(window);
+        fresh = false;
+      }
+      j = table.First(sum.value());
+    }
     if (j >= 0) {
-      const std::array<uint8_t, 16> strong = StrongSum(hasher, window, blockSize);
+      if (!strongKnown) strong = StrongSum(hasher, window, blockSize);
       bool hit = false;
       for (; j >= 0; j = table.Next(j)) {
         if (index.blocks[j].strong != strong) continue;
+        if (!hit && static_cast<size_t>(j) + 1 < whole) expected = j + 1;
         hit = true;
         if (out.offset[j] == kBlockNotFound) {
           out.offset[j] = static_cast<int64_t>(pos);
@@ -138,6 +154,12 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
         fresh = true;
         continue;
       }
+    }
+    if (fresh) {  // the expected block was not there: the window is summed after all
+      sum.Reset(window);
+      fresh = false;
+      j = table.First(sum.value());
+      if (j >= 0) continue;  // looked at again with its sum known
     }
     if (pos + blockSize >= bufferStart + held) break;  // nothing after the window
     sum.Roll(window[0], window[blockSize]);

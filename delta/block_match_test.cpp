@@ -65,6 +65,11 @@ TEST(BlockMatchTest, BlocksAreFoundWhereverTheOldCopyHoldsThem) {
       {"old copy unrelated", Pattern(70 * kBlock, 99), base, 0, 0},
       {"repeated blocks all come from one place", zeros.substr(0, kBlock), zeros, 20, 20},
       {"blocks moved around", base.substr(32 * kBlock, 32 * kBlock) + base.substr(0, 32 * kBlock), base, 64, 64},
+      // After block 9 the old copy goes on with block 20, not the 10 looked for first.
+      {"runs of blocks swapped",
+       base.substr(0, 10 * kBlock) + base.substr(20 * kBlock, 10 * kBlock) + base.substr(10 * kBlock, 10 * kBlock) +
+           base.substr(30 * kBlock),
+       base, 65, 65},
       {"old copy shorter than a block", base.substr(0, 500), base, 0, 0},
       {"new file shorter than a block", base, base.substr(0, 300), 0, 1},
   };
