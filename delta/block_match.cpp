@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #include "base/positioned_file.h"
 #include "crypto/sha256.h"
@@ -70,10 +71,106 @@ bool Fail(BlockSources& sources, size_t count, std::wstring& error, std::wstring
   return false;
 }
 
+// What one span of the old file gave: per whole block its first offset there.
+struct SpanResult {
+  std::vector<int64_t> offset;
+  size_t found = 0;
+  bool ok = true;
+  bool cancelled = false;
+  uint32_t code = 0;
+};
+
+// Slides the window over the old file for every start in [begin, end): each
+// span reads the bytes its windows cover, so two spans may run at once, each
+// with its own handle of the old file.
+void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, PositionedFile& old, uint64_t oldSize,
+                uint64_t begin, uint64_t end, const std::atomic<bool>* cancel, SpanResult& out) {
+  const uint32_t blockSize = index.blockSize;
+  out.offset.assign(whole, kBlockNotFound);
+  // The last window starts before `end`; the byte after it is never rolled in.
+  const uint64_t limit = std::min<uint64_t>(oldSize, end + blockSize);
+  Sha256 hasher;
+  RollingSum sum(blockSize);
+  std::vector<uint8_t> buffer(std::max<size_t>(kReadSize, 4 * static_cast<size_t>(blockSize)) + blockSize);
+  uint64_t bufferStart = begin;  // file offset of buffer[0]
+  size_t held = 0;               // bytes of the file in the buffer
+  bool fresh = true;
+  int32_t expected = -1;  // the block after the last one found, tried first
+  for (uint64_t pos = begin; out.found < whole && pos < end && pos + blockSize <= limit;) {
+    // The window and the byte after it must be in the buffer.
+    if (pos + blockSize + 1 > bufferStart + held && bufferStart + held < limit) {
+      if (cancel != nullptr && cancel->load()) {
+        out.cancelled = true;
+        out.ok = false;
+        return;
+      }
+      const size_t keep = static_cast<size_t>(bufferStart + held - pos);
+      std::memmove(buffer.data(), buffer.data() + (pos - bufferStart), keep);
+      bufferStart = pos;
+      held = keep;
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size() - held, limit - (bufferStart + held)));
+      size_t got = 0;
+      if (!old.ReadAt(bufferStart + held, buffer.data() + held, want, got, &out.code)) {
+        out.ok = false;
+        return;
+      }
+      held += got;
+    }
+    if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
+    const uint8_t* window = buffer.data() + (pos - bufferStart);
+    int32_t j = -1;
+    std::array<uint8_t, 16> strong{};
+    bool strongKnown = false;
+    if (fresh && expected >= 0) {
+      // Right after a hit the old copy most often goes on with the next block
+      // of the new file: its strong sum is tried before the window is summed,
+      // which costs as much again. A match stands for the block's rolling sum.
+      strong = StrongSum(hasher, window, blockSize);
+      strongKnown = true;
+      if (index.blocks[expected].strong == strong) j = table.First(index.blocks[expected].weak);
+    }
+    expected = -1;
+    if (j < 0) {
+      if (fresh) {
+        sum.Reset(window);
+        fresh = false;
+      }
+      j = table.First(sum.value());
+    }
+    if (j >= 0) {
+      if (!strongKnown) strong = StrongSum(hasher, window, blockSize);
+      bool hit = false;
+      for (; j >= 0; j = table.Next(j)) {
+        if (index.blocks[j].strong != strong) continue;
+        if (!hit && static_cast<size_t>(j) + 1 < whole) expected = j + 1;
+        hit = true;
+        if (out.offset[j] == kBlockNotFound) {
+          out.offset[j] = static_cast<int64_t>(pos);
+          ++out.found;
+        }
+      }
+      if (hit) {
+        pos += blockSize;
+        fresh = true;
+        continue;
+      }
+    }
+    if (fresh) {  // the expected block was not there: the window is summed after all
+      sum.Reset(window);
+      fresh = false;
+      j = table.First(sum.value());
+      if (j >= 0) continue;  // looked at again with its sum known
+    }
+    if (pos + blockSize >= bufferStart + held) break;  // nothing after the window
+    sum.Roll(window[0], window[blockSize]);
+    ++pos;
+  }
+}
+
 }  // namespace
 
 bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, BlockSources& sources,
-                        const std::atomic<bool>* cancel, std::wstring& error, uint32_t& code) {
+                        const std::atomic<bool>* cancel, std::wstring& error, uint32_t& code, uint64_t splitFrom) {
   const size_t count = index.blocks.size();
   sources = {};
   sources.offset.assign(count, kBlockNotFound);
@@ -87,59 +184,37 @@ bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, Bl
 
   const uint32_t blockSize = index.blockSize;
   const size_t whole = static_cast<size_t>(index.fileSize / blockSize);
-  Sha256 hasher;
-  std::vector<uint8_t> buffer(std::max<size_t>(kReadSize, 4 * static_cast<size_t>(blockSize)) + blockSize);
-  uint64_t bufferStart = 0;  // file offset of buffer[0]
-  size_t held = 0;           // bytes of the file in the buffer
-
   if (whole > 0) {
     const WeakTable table(index, whole);
-    RollingSum sum(blockSize);
-    bool fresh = true;
-    for (uint64_t pos = 0; sources.found < whole && pos + blockSize <= oldSize;) {
-      // The window and the byte after it must be in the buffer.
-      if (pos + blockSize + 1 > bufferStart + held && bufferStart + held < oldSize) {
-        if (cancel != nullptr && cancel->load()) {
-          sources.cancelled = true;
-          return Fail(sources, count, error, L"iptal edildi");
-        }
-        const size_t keep = static_cast<size_t>(bufferStart + held - pos);
-        std::memmove(buffer.data(), buffer.data() + (pos - bufferStart), keep);
-        bufferStart = pos;
-        held = keep;
-        size_t got = 0;
-        if (!old.ReadAt(bufferStart + held, buffer.data() + held, buffer.size() - held, got, &code))
-          return Fail(sources, count, error, readError);
-        held += got;
-      }
-      if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
-      const uint8_t* window = buffer.data() + (pos - bufferStart);
-      if (fresh) {
-        sum.Reset(window);
-        fresh = false;
-      }
-      int32_t j = table.First(sum.value());
-      if (j >= 0) {
-        const std::array<uint8_t, 16> strong = StrongSum(hasher, window, blockSize);
-        bool hit = false;
-        for (; j >= 0; j = table.Next(j)) {
-          if (index.blocks[j].strong != strong) continue;
-          hit = true;
-          if (sources.offset[j] == kBlockNotFound) {
-            sources.offset[j] = static_cast<int64_t>(pos);
-            ++sources.found;
-            sources.reusableBytes += blockSize;
-          }
-        }
-        if (hit) {
-          pos += blockSize;
-          fresh = true;
-          continue;
-        }
-      }
-      if (pos + blockSize >= bufferStart + held) break;  // nothing after the window
-      sum.Roll(window[0], window[blockSize]);
-      ++pos;
+    // A large old copy is searched by two threads, one half each: the search
+    // (a digest per candidate window) is what the route waits on longest.
+    const bool split = oldSize >= splitFrom && oldSize >= 2 * static_cast<uint64_t>(blockSize);
+    const uint64_t half = split ? oldSize / 2 : oldSize;
+    SpanResult first;
+    SpanResult second;
+    PositionedFile secondOld;
+    if (split && !secondOld.Open(oldPath, PositionedFile::Mode::Read, &code))
+      return Fail(sources, count, error, readError);
+    std::thread helper;
+    if (split)
+      helper = std::thread(
+          [&] { SearchSpan(index, table, whole, secondOld, oldSize, half, oldSize, cancel, second); });
+    SearchSpan(index, table, whole, old, oldSize, 0, half, cancel, first);
+    if (helper.joinable()) helper.join();
+    for (const SpanResult* span : {&first, &second}) {
+      if (span->ok) continue;
+      sources.cancelled = span->cancelled;
+      code = span->code;
+      return Fail(sources, count, error, span->cancelled ? L"iptal edildi" : readError);
+    }
+    // A block both halves hold is taken from the earlier place.
+    for (size_t j = 0; j < whole; ++j) {
+      const int64_t at = first.offset[j] != kBlockNotFound ? first.offset[j]
+                                                           : (split ? second.offset[j] : kBlockNotFound);
+      if (at == kBlockNotFound) continue;
+      sources.offset[j] = at;
+      ++sources.found;
+      sources.reusableBytes += blockSize;
     }
   }
 

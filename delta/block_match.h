@@ -27,7 +27,11 @@ struct BlockSources {
 // Looks for the blocks of `index` in the file at `oldPath`. False with a
 // Turkish text and the Windows code when the old file cannot be read, or with
 // `sources.cancelled` when `cancel` (may be null) was set; nothing is found then.
+// An old copy of at least `splitFrom` bytes is searched by two threads, one
+// half each (a block both hold is taken from the earlier place).
+inline constexpr uint64_t kSearchSplitFrom = 16u << 20;
 bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, BlockSources& sources,
-                        const std::atomic<bool>* cancel, std::wstring& error, uint32_t& code);
+                        const std::atomic<bool>* cancel, std::wstring& error, uint32_t& code,
+                        uint64_t splitFrom = kSearchSplitFrom);
 
 }  // namespace dl

@@ -7,8 +7,7 @@
 #include "base/positioned_file.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "crypto/hash_file.h"
-#include "delta/block_copy.h"
+#include "delta/block_assemble.h"
 #include "delta/block_match.h"
 #include "delta/range_plan.h"
 #include "update/block_index_fetch.h"
@@ -125,11 +124,14 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
     return attempt.GiveUp(error, sources.cancelled);
   if (sources.found == 0) return attempt.GiveUp(L"eski kopyada kullanılabilir blok yok");
 
+  // The missing ranges are fetched first, straight to their places in the
+  // new file; one ordered pass then copies the found blocks in and hashes the
+  // whole new file on the way, so the old copy is read once more and the new
+  // file is never read again as a whole.
   DeleteFileAt(target.tempPath);
   if (!attempt.built_.Open(target.tempPath, PositionedFile::Mode::ReadWrite, &code))
     return attempt.GiveUp(L"geçici dosya açılamadı");
-  if (!CopyReusableBlocks(index, sources, oldPath, attempt.built_, &cancel, error, code))
-    return attempt.GiveUp(error, cancel.load());
+  if (!attempt.built_.Resize(index.fileSize, &code)) return attempt.GiveUp(L"yeni dosyanın boyu ayarlanamadı");
   attempt.reused_ = sources.reusableBytes;
   progress.downloadBytesTotal.fetch_sub(attempt.reused_);
 
@@ -140,13 +142,14 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
                                                  progress.downloadBytesDone.fetch_add(size);
                                                });
   if (!fetched.ok) return attempt.GiveUp(fetched.error, fetched.cancelled);
-  attempt.built_.Close();
 
   // The blocks came from an old file and a server's ranges; only the digest
-  // of the whole says they make the manifest's file.
-  const HashFileResult hash = HashFile(target.tempPath, &cancel);
-  if (!hash.ok) return attempt.GiveUp(L"yeni dosya okunamadı", hash.cancelled);
-  if (hash.bytes != static_cast<uint64_t>(file.size) || hash.sha256 != file.sha256)
+  // of the whole, over the bytes as they went in, says they make the
+  // manifest's file.
+  const AssembleResult built = AssembleAndHash(index, sources, oldPath, attempt.built_, &cancel);
+  attempt.built_.Close();
+  if (!built.ok) return attempt.GiveUp(built.error, built.cancelled);
+  if (index.fileSize != static_cast<uint64_t>(file.size) || built.sha256 != file.sha256)
     return attempt.GiveUp(L"SHA-256 tutmadı (parçalardan kurulan dosya manifestle aynı değil)");
 
   if (!attempt.aside_.empty()) DeleteFileAt(attempt.aside_);
