@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,11 +20,18 @@ constexpr size_t kPieceSize = 1u << 20;
 constexpr size_t kBuffers = 4;
 
 // Hashes pieces handed to it, in the order handed, on a thread of its own so
-// that the digest and the reading share the two cores. The pieces' bytes must
-// stay untouched until WaitBelow says they were hashed.
+// that the digest and the reading share the two cores; where the system
+// refuses the thread, on the caller's. The pieces' bytes must stay untouched
+// until WaitBelow says they were hashed.
 class HashThread {
  public:
-  HashThread() : thread_([this] { Run(); }) {}
+  HashThread() {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Push hashes on the calling thread.
+    }
+  }
   ~HashThread() { Stop(); }
   HashThread(const HashThread&) = delete;
   HashThread& operator=(const HashThread&) = delete;
@@ -31,6 +39,10 @@ class HashThread {
   bool Usable() const { return hasher_.HasHashObject(); }
 
   void Push(const uint8_t* bytes, size_t length) {
+    if (!thread_.joinable()) {
+      hasher_.Update(bytes, length);
+      return;
+    }
     {
       std::lock_guard<std::mutex> hold(lock_);
       queue_.push_back({bytes, length});
@@ -93,7 +105,7 @@ class HashThread {
   size_t pushed_ = 0;
   size_t hashed_ = 0;
   bool done_ = false;
-  std::thread thread_;  // last: starts once the members above exist
+  std::thread thread_;  // last: started once the members above exist
 };
 
 AssembleResult Fail(std::wstring text, uint32_t code) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <thread>
+#include <atomic>
+#include <exception>
 
 #include "base/positioned_file.h"
+#include "base/worker_threads.h"
 #include "crypto/sha256.h"
 #include "delta/rolling_sum.h"
 
@@ -195,12 +197,19 @@ bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, Bl
     PositionedFile secondOld;
     if (split && !secondOld.Open(oldPath, PositionedFile::Mode::Read, &code))
       return Fail(sources, count, error, readError);
-    std::thread helper;
-    if (split)
-      helper = std::thread(
-          [&] { SearchSpan(index, table, whole, secondOld, oldSize, half, oldSize, cancel, second); });
-    SearchSpan(index, table, whole, old, oldSize, 0, half, cancel, first);
-    if (helper.joinable()) helper.join();
+    // The halves are taken from a counter: when the system refuses the
+    // second thread, the caller searches both.
+    std::atomic<int> nextSpan{0};
+    const int spans = split ? 2 : 1;
+    const ThreadsRun run = RunOnThreads(spans, true, [&] {
+      for (int span = nextSpan.fetch_add(1); span < spans; span = nextSpan.fetch_add(1)) {
+        if (span == 0)
+          SearchSpan(index, table, whole, old, oldSize, 0, half, cancel, first);
+        else
+          SearchSpan(index, table, whole, secondOld, oldSize, half, oldSize, cancel, second);
+      }
+    });
+    if (run.failure) std::rethrow_exception(run.failure);
     for (const SpanResult* span : {&first, &second}) {
       if (span->ok) continue;
       sources.cancelled = span->cancelled;
@@ -209,8 +218,8 @@ bool FindReusableBlocks(const BlockIndex& index, const std::wstring& oldPath, Bl
     }
     // A block both halves hold is taken from the earlier place.
     for (size_t j = 0; j < whole; ++j) {
-      const int64_t at = first.offset[j] != kBlockNotFound ? first.offset[j]
-                                                           : (split ? second.offset[j] : kBlockNotFound);
+      const int64_t at =
+          first.offset[j] != kBlockNotFound ? first.offset[j] : (split ? second.offset[j] : kBlockNotFound);
       if (at == kBlockNotFound) continue;
       sources.offset[j] = at;
       ++sources.found;
