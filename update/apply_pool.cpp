@@ -56,8 +56,10 @@ ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? Repla
 // here; false when it does not apply or gave up (the whole file is fetched).
 bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstring& finalPath,
                         const std::wstring& tempPath, const FetchLimits& limits, uint64_t& bytes) {
-  RecoverSetAsidePart(tempPath);
+  // Only the route sets a download aside, so only files with an index can
+  // have one: the others (most of a fresh install) cost no extra look-up.
   if (file.blockIndexSize <= 0) return false;
+  RecoverSetAsidePart(tempPath);
   const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
                            BlockIndexUrl(job.manifestUrl, file),
                            finalPath,
