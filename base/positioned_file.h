@@ -37,6 +37,11 @@ class PositionedFile {
   // Sets the file's length: cut, or grown with zeros.
   bool Resize(uint64_t length, uint32_t* error = nullptr);
 
+  // Like Resize, and takes the file's disk space at once where the system
+  // can: a disk too full fails here (112) rather than midway, and Linux then
+  // need not write the whole file out when it is renamed over an older one.
+  bool Allocate(uint64_t length, uint32_t* error = nullptr);
+
   bool Size(uint64_t& size, uint32_t* error = nullptr) const;
 
   void Close();

@@ -74,6 +74,20 @@ bool PositionedFile::Resize(uint64_t length, uint32_t* error) {
   return Report(error, 0);
 }
 
+bool PositionedFile::Allocate(uint64_t length, uint32_t* error) {
+  if (!Resize(length, error)) return false;
+  // Space taken now is written in place later: such a file has no blocks
+  // still to be placed, which a rename over an existing file would first
+  // place and start writing out. File systems without the call keep the
+  // file as Resize left it.
+  int code = 0;
+  do {
+    code = length == 0 || ::fallocate(static_cast<int>(handle_), 0, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
+  } while (code == EINTR);
+  if (code == EOPNOTSUPP || code == ENOSYS) code = 0;
+  return Report(error, code == 0 ? 0 : ErrnoToWindowsError(code));
+}
+
 bool PositionedFile::Size(uint64_t& size, uint32_t* error) const {
   if (!IsOpen()) return Report(error, kErrorInvalidHandle);
   struct stat info;

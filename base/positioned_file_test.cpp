@@ -36,6 +36,13 @@ TEST(PositionedFileTest, PiecesWrittenOutOfOrderMakeOneFileAndGapsReadAsZeros) {
   ASSERT_TRUE(file.Resize(10));
   ASSERT_TRUE(file.ReadAt(0, buffer, sizeof buffer, got));
   EXPECT_EQ(std::string(buffer, got), std::string("hello\0wo\0\0", 10));
+  // Taking the space at once sets the length as Resize does.
+  ASSERT_TRUE(file.Allocate(13));
+  ASSERT_TRUE(file.ReadAt(0, buffer, sizeof buffer, got));
+  EXPECT_EQ(std::string(buffer, got), std::string("hello\0wo\0\0\0\0\0", 13));
+  ASSERT_TRUE(file.Allocate(3));
+  ASSERT_TRUE(file.ReadAt(0, buffer, sizeof buffer, got));
+  EXPECT_EQ(std::string(buffer, got), "hel");
 }
 
 TEST(PositionedFileTest, ReadingNeedsAnExistingFileAndAnOpenHandle) {

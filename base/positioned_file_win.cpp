@@ -87,6 +87,9 @@ bool PositionedFile::Resize(uint64_t length, uint32_t* error) {
   return Report(error, 0);
 }
 
+// NTFS takes the space of a file's new length at once.
+bool PositionedFile::Allocate(uint64_t length, uint32_t* error) { return Resize(length, error); }
+
 bool PositionedFile::Size(uint64_t& size, uint32_t* error) const {
   if (!IsOpen()) return Report(error, kErrorInvalidHandle);
   LARGE_INTEGER value;

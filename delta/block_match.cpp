@@ -82,6 +82,22 @@ struct SpanResult {
   uint32_t code = 0;
 };
 
+// Every block with this rolling and strong sum is held at `pos` of the old
+// copy (where no earlier place was found); the first such block, or -1.
+int32_t Record(const BlockIndex& index, const WeakTable& table, const std::array<uint8_t, 16>& strong, uint64_t weak,
+               uint64_t pos, SpanResult& out) {
+  int32_t first = -1;
+  for (int32_t j = table.First(weak); j >= 0; j = table.Next(j)) {
+    if (index.blocks[j].strong != strong) continue;
+    if (first < 0) first = j;
+    if (out.offset[j] == kBlockNotFound) {
+      out.offset[j] = static_cast<int64_t>(pos);
+      ++out.found;
+    }
+  }
+  return first;
+}
+
 // Slides the window over the old file for every start in [begin, end): each
 // span reads the bytes its windows cover, so two spans may run at once, each
 // with its own handle of the old file.
@@ -120,48 +136,32 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
     }
     if (pos + blockSize > bufferStart + held) break;  // the old file shrank while read
     const uint8_t* window = buffer.data() + (pos - bufferStart);
-    int32_t j = -1;
-    std::array<uint8_t, 16> strong{};
-    bool strongKnown = false;
-    if (fresh && expected >= 0) {
+    if (fresh) {
+      sum.Reset(window);
+      fresh = false;
       // Right after a hit the old copy most often goes on with the next block
-      // of the new file: its strong sum is tried before the window is summed,
-      // which costs as much again. A match stands for the block's rolling sum.
-      strong = StrongSum(hasher, window, blockSize);
-      strongKnown = true;
-      if (index.blocks[expected].strong == strong) j = table.First(index.blocks[expected].weak);
-    }
-    expected = -1;
-    if (j < 0) {
-      if (fresh) {
-        sum.Reset(window);
-        fresh = false;
-      }
-      j = table.First(sum.value());
-    }
-    if (j >= 0) {
-      if (!strongKnown) strong = StrongSum(hasher, window, blockSize);
-      bool hit = false;
-      for (; j >= 0; j = table.Next(j)) {
-        if (index.blocks[j].strong != strong) continue;
-        if (!hit && static_cast<size_t>(j) + 1 < whole) expected = j + 1;
-        hit = true;
-        if (out.offset[j] == kBlockNotFound) {
-          out.offset[j] = static_cast<int64_t>(pos);
-          ++out.found;
-        }
-      }
-      if (hit) {
+      // of the new file: that block is taken on its rolling sum alone, half
+      // the cost of a strong sum. A false match of 64 bits between
+      // neighbours is left to the whole file's digest, which every rebuilt
+      // file must pass anyway.
+      if (expected >= 0 && sum.value() == index.blocks[expected].weak) {
+        const std::array<uint8_t, 16>& strong = index.blocks[expected].strong;
+        Record(index, table, strong, sum.value(), pos, out);
+        expected = static_cast<size_t>(expected) + 1 < whole ? expected + 1 : -1;
         pos += blockSize;
         fresh = true;
         continue;
       }
     }
-    if (fresh) {  // the expected block was not there: the window is summed after all
-      sum.Reset(window);
-      fresh = false;
-      j = table.First(sum.value());
-      if (j >= 0) continue;  // looked at again with its sum known
+    expected = -1;
+    if (table.First(sum.value()) >= 0) {
+      const int32_t first = Record(index, table, StrongSum(hasher, window, blockSize), sum.value(), pos, out);
+      if (first >= 0) {
+        expected = static_cast<size_t>(first) + 1 < whole ? first + 1 : -1;
+        pos += blockSize;
+        fresh = true;
+        continue;
+      }
     }
     if (pos + blockSize >= bufferStart + held) break;  // nothing after the window
     sum.Roll(window[0], window[blockSize]);

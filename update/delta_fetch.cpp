@@ -131,7 +131,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
   DeleteFileAt(target.tempPath);
   if (!attempt.built_.Open(target.tempPath, PositionedFile::Mode::ReadWrite, &code))
     return attempt.GiveUp(L"geçici dosya açılamadı");
-  if (!attempt.built_.Resize(index.fileSize, &code)) return attempt.GiveUp(L"yeni dosyanın boyu ayarlanamadı");
+  if (!attempt.built_.Allocate(index.fileSize, &code)) return attempt.GiveUp(L"yeni dosyanın boyu ayarlanamadı");
   attempt.reused_ = sources.reusableBytes;
   progress.downloadBytesTotal.fetch_sub(attempt.reused_);
 

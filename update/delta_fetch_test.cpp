@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,37 @@ TEST_F(DeltaFetchTest, GivesUpCleanlyWhenTheServerOrTheIndexCannotBeTrusted) {
                         line.find("; bütün dosya indirilecek") != std::string::npos);
     EXPECT_TRUE(found) << row.name << ": no line with \"" << row.reason << "\" in:\n" << Dump(lines);
   }
+}
+
+// A block right after a found one is taken on its rolling sum alone. Two
+// different blocks can share that sum (a Thue-Morse pair does for any odd
+// multiplier); the digest of the whole rebuilt file still refuses the result.
+TEST_F(DeltaFetchTest, ANeighbourThatOnlySharesTheRollingSumFailsTheFinalDigest) {
+  const size_t block = ChooseBlockSize(kSize);
+  ASSERT_EQ(block, 1024u) << "a Thue-Morse pair of 1024 bytes shares the 64-bit rolling sum";
+  std::string pair[2] = {std::string(block, 'A'), std::string(block, 'A')};
+  for (size_t i = 0; i < block; ++i) {
+    const int bit = std::popcount(i) & 1;
+    pair[0][i] = static_cast<char>('A' + bit);
+    pair[1][i] = static_cast<char>('A' + 1 - bit);
+  }
+  std::string old = Pattern(kSize, 31);
+  std::string fresh = old;
+  old.replace(5 * block, block, pair[0]);
+  fresh.replace(5 * block, block, pair[1]);
+  const BlockIndex oldIndex = IndexBytes(old, static_cast<uint32_t>(block));
+  const BlockIndex freshIndex = IndexBytes(fresh, static_cast<uint32_t>(block));
+  ASSERT_EQ(oldIndex.blocks[5].weak, freshIndex.blocks[5].weak);
+  ASSERT_NE(oldIndex.blocks[5].strong, freshIndex.blocks[5].strong);
+
+  const ManifestFile file = ServeWithIndex("tm.pak", fresh);
+  const DeltaTarget target = TargetFor(file);
+  Put(target.finalPath, old);
+  uint64_t bytes = 77;
+  EXPECT_FALSE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_TRUE(ReadOr(target.finalPath) == old);
+  EXPECT_FALSE(StatFile(target.tempPath).exists);
+  EXPECT_TRUE(Contains(Logged(), "  fark: tm.pak — SHA-256 tutmadı")) << Dump(Logged());
 }
 
 // A server that serves one range at a time answers a list with the whole
