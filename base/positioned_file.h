@@ -44,6 +44,11 @@ class PositionedFile {
 
   bool Size(uint64_t& size, uint32_t* error = nullptr) const;
 
+  // Tells the system that [offset, offset + length) will not be read again,
+  // so its cached pages may go now and serve other files. A hint: it reports
+  // nothing, and Windows ignores it.
+  void ForgetCached(uint64_t offset, uint64_t length);
+
   void Close();
   bool IsOpen() const { return handle_ != kClosed; }
 

@@ -96,6 +96,12 @@ bool PositionedFile::Size(uint64_t& size, uint32_t* error) const {
   return Report(error, 0);
 }
 
+void PositionedFile::ForgetCached(uint64_t offset, uint64_t length) {
+  if (IsOpen() && length > 0)
+    ::posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    POSIX_FADV_DONTNEED);
+}
+
 void PositionedFile::Close() {
   if (IsOpen()) ::close(static_cast<int>(handle_));
   handle_ = kClosed;

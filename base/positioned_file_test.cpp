@@ -41,6 +41,7 @@ TEST(PositionedFileTest, PiecesWrittenOutOfOrderMakeOneFileAndGapsReadAsZeros) {
   ASSERT_TRUE(file.ReadAt(0, buffer, sizeof buffer, got));
   EXPECT_EQ(std::string(buffer, got), std::string("hello\0wo\0\0\0\0\0", 13));
   ASSERT_TRUE(file.Allocate(3));
+  file.ForgetCached(0, 3);  // written bytes stay, whatever the cache lets go
   ASSERT_TRUE(file.ReadAt(0, buffer, sizeof buffer, got));
   EXPECT_EQ(std::string(buffer, got), "hel");
 }

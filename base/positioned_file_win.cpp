@@ -90,6 +90,8 @@ bool PositionedFile::Resize(uint64_t length, uint32_t* error) {
 // NTFS takes the space of a file's new length at once.
 bool PositionedFile::Allocate(uint64_t length, uint32_t* error) { return Resize(length, error); }
 
+void PositionedFile::ForgetCached(uint64_t, uint64_t) {}
+
 bool PositionedFile::Size(uint64_t& size, uint32_t* error) const {
   if (!IsOpen()) return Report(error, kErrorInvalidHandle);
   LARGE_INTEGER value;

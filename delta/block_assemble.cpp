@@ -160,6 +160,10 @@ AssembleResult AssembleAndHash(const BlockIndex& index, const BlockSources& sour
           return Fail(readError, code != 0 ? code : kErrorHandleEof);
         if (!target.WriteAt(index.BlockOffset(i), buffer + filled, length, &code))
           return Fail(L"yeni dosyaya yazılamadı", code);
+        // The old copy goes once the new file is in: its cached pages, let
+        // go now, are the ones the next writes take, where fresh pages would
+        // cost a fault each on a virtual machine.
+        old.ForgetCached(from, length);
       } else if (!target.ReadAt(from, buffer + filled, length, got, &code) || got != length) {
         return Fail(L"yeni dosya okunamadı", code != 0 ? code : kErrorHandleEof);
       }

@@ -22,11 +22,26 @@ class RollingSum {
       if (power & 1) drop_ *= factor;
       factor *= factor;
     }
+    // kMix * (1 + kBase + ... + kBase^(length-1)), by the same halving: for
+    // n = 2m, 1 + ... + kBase^(n-1) = (1 + ... + kBase^(m-1)) * (1 + kBase^m).
+    uint64_t sum = 0;   // 1 + ... + kBase^(done-1)
+    uint64_t power = 1;  // kBase^done
+    for (int bit = 63; bit >= 0; --bit) {
+      sum *= 1 + power;  // done doubles
+      power *= power;
+      if ((length >> bit) & 1) {  // and grows by one
+        sum = sum * kBase + 1;
+        power *= kBase;
+      }
+    }
+    ones_ = kMix * sum;
   }
 
   // The sum of the `length` bytes at `window`: sum of Mix(byte i) * kBase^(length-1-i).
-  // Four interleaved chains keep the multiplier busy; locals keep the compiler
-  // from reloading the sum after every byte read through a char pointer.
+  // Mix is linear, so the bytes are summed as they are and mixed once at the
+  // end: one multiply per byte. Four interleaved chains keep the multiplier
+  // busy; locals keep the compiler from reloading the sum after every byte
+  // read through a char pointer.
   void Reset(const uint8_t* window) {
     constexpr uint64_t kBase2 = kBase * kBase;
     constexpr uint64_t kBase3 = kBase2 * kBase;
@@ -34,14 +49,14 @@ class RollingSum {
     uint64_t a = 0, b = 0, c = 0, d = 0;
     size_t i = 0;
     for (; i + 4 <= length_; i += 4) {
-      a = a * kBase4 + Mix(window[i]);
-      b = b * kBase4 + Mix(window[i + 1]);
-      c = c * kBase4 + Mix(window[i + 2]);
-      d = d * kBase4 + Mix(window[i + 3]);
+      a = a * kBase4 + window[i];
+      b = b * kBase4 + window[i + 1];
+      c = c * kBase4 + window[i + 2];
+      d = d * kBase4 + window[i + 3];
     }
     uint64_t value = a * kBase3 + b * kBase2 + c * kBase + d;
-    for (; i < length_; ++i) value = value * kBase + Mix(window[i]);
-    value_ = value;
+    for (; i < length_; ++i) value = value * kBase + window[i];
+    value_ = kMix * value + ones_;
   }
 
   // Slides the window one byte: `out` leaves at the front, `in` joins at the back.
@@ -52,10 +67,12 @@ class RollingSum {
  private:
   // Spreads each byte over the word so runs of small bytes (text, zeros) do
   // not sum into the same few values.
-  static uint64_t Mix(uint8_t byte) { return (static_cast<uint64_t>(byte) + 1) * 0xC2B2AE3D27D4EB4Full; }
+  static constexpr uint64_t kMix = 0xC2B2AE3D27D4EB4Full;
+  static uint64_t Mix(uint8_t byte) { return (static_cast<uint64_t>(byte) + 1) * kMix; }
 
   size_t length_;
   uint64_t drop_ = 1;  // kBase^(length-1): the weight of the byte that leaves next
+  uint64_t ones_ = 0;  // what the "+ 1" of Mix adds to a window's sum
   uint64_t value_ = 0;
 };
 
