@@ -1,9 +1,10 @@
 #!/bin/sh
 # Starts fault_server.py in the background for a CTest fixture and returns once
-# it listens. The port goes to <folder>/fault_server.port (the tests read it
-# from their working folder), its process id to fault_server.pid, its log to
-# fault_server.log. The server stops by itself after an hour at the latest, so
-# an interrupted test run never leaves it behind for long.
+# it listens, then nginx beside it (start_nginx.sh). The port goes to
+# <folder>/fault_server.port (the tests read it from their working folder), its
+# process id to fault_server.pid, its log to fault_server.log. The server stops
+# by itself after an hour at the latest, so an interrupted test run never
+# leaves it behind for long.
 #   start_server.sh <folder> [fault_server.py options...]
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$1
@@ -33,3 +34,5 @@ while [ ! -s "$port" ]; do
   sleep 0.05
 done
 echo "fault server listening on 127.0.0.1:$(cat "$port") (pid $(cat "$pid"))"
+# The real static web server rides on the same fixture.
+"$here/start_nginx.sh" "$dir"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Stops the fault server start_server.sh started for <folder>, by its process
-# id, and removes its port and pid files. Nothing to do when none runs.
+# id, and removes its port and pid files; then nginx (stop_nginx.sh). Nothing
+# to do when none runs.
 #   stop_server.sh <folder>
 dir=$1
 port="$dir/fault_server.port"
@@ -20,4 +21,5 @@ if [ -s "$pid" ]; then
   fi
 fi
 rm -f "$port" "$pid"
+"$(cd "$(dirname "$0")" && pwd)/stop_nginx.sh" "$dir"
 exit 0

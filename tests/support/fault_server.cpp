@@ -27,9 +27,7 @@ uint16_t ParsePort(const std::string& text) {
 
 uint16_t ReadPort() {
   if (const char* variable = std::getenv("DL_FAULT_SERVER_PORT")) return ParsePort(variable);
-  std::string text;
-  if (!ReadWholeFile(L"fault_server.port", text)) return 0;
-  return ParsePort(text);
+  return PortFromFile(L"fault_server.port");
 }
 
 // A client for the bookkeeping requests; patient, since the server may be
@@ -40,6 +38,11 @@ HttpClient& ControlClient() {
 }
 
 }  // namespace
+
+uint16_t PortFromFile(const std::wstring& file) {
+  std::string text;
+  return ReadWholeFile(file, text) ? ParsePort(text) : 0;
+}
 
 uint16_t FaultServerPort() {
   static const uint16_t port = ReadPort();

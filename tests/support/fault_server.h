@@ -17,6 +17,10 @@ namespace dl {
 // CTest runs the tests). 0 when neither names one.
 uint16_t FaultServerPort();
 
+// The port a test server's start script wrote to `file`; 0 when there is no
+// such file or no port in it.
+uint16_t PortFromFile(const std::wstring& file);
+
 // "http://127.0.0.1:<port>" + path.
 std::string FaultServerUrl(std::string_view path);
 
