@@ -21,6 +21,12 @@ if(WIN32)
 else()
   find_package(Threads REQUIRED)
   target_link_libraries(dl_options INTERFACE Threads::Threads)
+  if(DL_STATIC_RUNTIME)
+    # Every start maps, relocates and faults in each shared library the program
+    # names, and of libstdc++ it uses a small part: inside the program only that
+    # part is loaded. libcurl stays a shared library (net/curl_library_posix.h).
+    target_link_options(dl_options INTERFACE -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed)
+  endif()
 endif()
 
 if(DL_SANITIZE)
