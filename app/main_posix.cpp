@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uintptr_t kHugePage = 2u << 20;
+constexpr uintptr_t kPage = 4096;
 constexpr size_t kHeapReserve = 32u << 20;
 
 // A first touch of a memory page is a fault, and on virtual machines a fault
@@ -28,12 +29,21 @@ void PrepareHeap() {
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
   const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (before == static_cast<uintptr_t>(-1)) return;
+  // The heap goes on from one page below a 2 MiB boundary: the stretch below
+  // would otherwise take the first allocations in small pages, up to 512
+  // faults, and then pay its own large page beside them. malloc takes the
+  // skipped stretch as another program's and never touches it. The page kept
+  // below the boundary takes malloc's first bookkeeping, written before the
+  // advice below exists: a small page above the boundary would keep the
+  // whole first 2 MiB in small pages.
+  const uintptr_t start = (before + kPage + kHugePage - 1) & ~(kHugePage - 1);
+  if (sbrk(static_cast<intptr_t>(start - kPage - before)) == reinterpret_cast<void*>(-1)) return;
   // Through a volatile pointer: the compiler may otherwise drop the pair.
   void* volatile block = malloc(kHugePage);
   free(block);
   const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
-  const uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
-  if (before == static_cast<uintptr_t>(-1) || after <= start) return;
+  if (after <= start) return;
   madvise(reinterpret_cast<void*>(start), (after - start) & ~(kHugePage - 1), MADV_HUGEPAGE);
 }
 
