@@ -21,6 +21,14 @@ if(WIN32)
 else()
   find_package(Threads REQUIRED)
   target_link_libraries(dl_options INTERFACE Threads::Threads)
+  if(DL_STATIC_RUNTIME)
+    # Every start maps, relocates and faults in each shared library the program
+    # names, and of libstdc++ it uses a small part: inside the program only that
+    # part is loaded, the rest dropped by the linker (libstdc++ keeps each
+    # function in a section of its own). libcurl stays a shared library
+    # (net/curl_library_posix.h).
+    target_link_options(dl_options INTERFACE -static-libstdc++ -static-libgcc -Wl,-O1,--as-needed,--gc-sections)
+  endif()
 endif()
 
 if(DL_SANITIZE)

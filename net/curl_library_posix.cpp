@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -39,10 +40,24 @@ bool Find(void* library, const char* name, Function& out) {
   return out != nullptr;
 }
 
+// OpenSSL's error texts, some thousands hashed into tables when libcurl sets
+// OpenSSL up, serve only to print its errors: the launcher reports libcurl's
+// codes and never asks for them. Said before libcurl's set-up, OpenSSL skips
+// them, and every start touches less of it. A libcurl built on another TLS
+// library has no such function: nothing to say then.
+void SkipTlsErrorTexts(void* library) {
+  constexpr uint64_t kNoCryptoStrings = 0x1;    // OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS
+  constexpr uint64_t kNoSslStrings = 0x100000;  // OPENSSL_INIT_NO_LOAD_SSL_STRINGS
+  using InitSsl = int (*)(uint64_t, const void*);
+  const auto init = reinterpret_cast<InitSsl>(dlsym(library, "OPENSSL_init_ssl"));
+  if (init != nullptr) init(kNoCryptoStrings | kNoSslStrings, nullptr);
+}
+
 // Never unloaded: the library's threads and handles may live to the end.
 bool Load(CurlFunctions& f) {
   void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) return false;
+  SkipTlsErrorTexts(library);
   const bool found = Find(library, "curl_global_init", f.globalInit) &&
                      Find(library, "curl_easy_init", f.easyInit) &&
                      Find(library, "curl_easy_cleanup", f.easyCleanup) &&
