@@ -1,6 +1,8 @@
 // Finds which blocks of a new file an older copy already holds, at any offset:
 // the old file is read once, a window of one block slides over it, and a window
-// whose rolling sum names a wanted block is confirmed by its strong sum. A hit
+// whose rolling sum names a wanted block is confirmed by its strong sum, except
+// the block right after a hit, which its rolling sum alone names (a found block
+// is a claim the caller's digest of the whole new file must confirm). A hit
 // moves the window a whole block on. Memory: the old file is read in pieces;
 // per block of the index about 40 bytes.
 #pragma once

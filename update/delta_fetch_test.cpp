@@ -20,11 +20,6 @@ namespace {
 
 constexpr size_t kSize = 40000;  // 40 blocks of 1 KiB
 
-std::string Changed(std::string bytes, size_t at, size_t length) {
-  for (size_t i = at; i < at + length && i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
-  return bytes;
-}
-
 std::string IndexOf(const std::string& bytes) {
   return SerializeBlockIndex(IndexBytes(bytes, ChooseBlockSize(bytes.size())));
 }

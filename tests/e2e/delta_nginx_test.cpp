@@ -19,11 +19,6 @@ namespace {
 
 const char* const kPak = "veri/harita.pak";
 
-std::string Changed(std::string bytes, size_t at, size_t length) {
-  for (size_t i = at; i < at + length && i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
-  return bytes;
-}
-
 class DeltaNginxTest : public SilentLauncherTest {
  protected:
   void SetUp() override {

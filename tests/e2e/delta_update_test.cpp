@@ -15,11 +15,6 @@ namespace {
 constexpr size_t kPakSize = 200000;  // 196 blocks of 1 KiB
 const char* const kPak = "veri/harita.pak";
 
-std::string Changed(std::string bytes, size_t at, size_t length) {
-  for (size_t i = at; i < at + length && i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
-  return bytes;
-}
-
 bool Logged(const LauncherRun& run, const std::string& start, const std::string& part) {
   for (const std::string& line : run.log)
     if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
