@@ -39,25 +39,8 @@ class RollingSum {
 
   // The sum of the `length` bytes at `window`: sum of Mix(byte i) * kBase^(length-1-i).
   // Mix is linear, so the bytes are summed as they are and mixed once at the
-  // end: one multiply per byte. Four interleaved chains keep the multiplier
-  // busy; locals keep the compiler from reloading the sum after every byte
-  // read through a char pointer.
-  void Reset(const uint8_t* window) {
-    constexpr uint64_t kBase2 = kBase * kBase;
-    constexpr uint64_t kBase3 = kBase2 * kBase;
-    constexpr uint64_t kBase4 = kBase2 * kBase2;
-    uint64_t a = 0, b = 0, c = 0, d = 0;
-    size_t i = 0;
-    for (; i + 4 <= length_; i += 4) {
-      a = a * kBase4 + window[i];
-      b = b * kBase4 + window[i + 1];
-      c = c * kBase4 + window[i + 2];
-      d = d * kBase4 + window[i + 3];
-    }
-    uint64_t value = a * kBase3 + b * kBase2 + c * kBase + d;
-    for (; i < length_; ++i) value = value * kBase + window[i];
-    value_ = kMix * value + ones_;
-  }
+  // end, eight bytes at a time by table (rolling_sum.cpp).
+  void Reset(const uint8_t* window);
 
   // Slides the window one byte: `out` leaves at the front, `in` joins at the back.
   void Roll(uint8_t out, uint8_t in) { value_ = (value_ - Mix(out) * drop_) * kBase + Mix(in); }

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace dl {
 namespace {
 
 // Sliding must give exactly the sum computed afresh at every offset, for
-// window lengths around the four-way split.
+// window lengths around the ways a fresh sum splits a window.
 TEST(RollingSumTest, SlidingAgreesWithSummingAfreshAtEveryOffset) {
   std::string bytes(300, '\0');
   uint32_t seed = 3;
@@ -17,8 +18,8 @@ TEST(RollingSumTest, SlidingAgreesWithSummingAfreshAtEveryOffset) {
     c = static_cast<char>(seed >> 16);
   }
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (const size_t length :
-       {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{64}, size_t{129}}) {
+  for (const size_t length : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{8},
+                              size_t{9}, size_t{16}, size_t{17}, size_t{64}, size_t{129}}) {
     RollingSum sliding(length);
     sliding.Reset(data);
     for (size_t at = 1; at + length <= bytes.size(); ++at) {
@@ -27,6 +28,30 @@ TEST(RollingSumTest, SlidingAgreesWithSummingAfreshAtEveryOffset) {
       fresh.Reset(data + at);
       ASSERT_EQ(sliding.value(), fresh.value()) << "length " << length << " offset " << at;
     }
+  }
+}
+
+// Block indexes already published hold these sums: a faster way to compute
+// them must give the same values.
+TEST(RollingSumTest, SumsStayAsPublished) {
+  std::vector<uint8_t> bytes(40000);
+  uint32_t seed = 7;
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 16);
+  }
+  const struct {
+    size_t length;
+    uint64_t sum;
+  } kRows[] = {
+      {1, 0xcc9a0d1ddf431e5dull},   {7, 0x0ed03bb698937c61ull},    {8, 0x27788d8714b78987ull},
+      {15, 0xeca01ffcda6f531full},  {16, 0x8cf613d074851a6cull},   {17, 0x7c8ca20200b57d47ull},
+      {31, 0x050fbafbd65caeb1ull},  {1000, 0x43fdbd5409cdfcd2ull}, {32768, 0xf0f64ae3a9a1aaebull},
+  };
+  for (const auto& row : kRows) {
+    RollingSum sum(row.length);
+    sum.Reset(bytes.data() + 3);
+    EXPECT_EQ(sum.value(), row.sum) << "length " << row.length;
   }
 }
 
