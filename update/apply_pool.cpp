@@ -59,13 +59,13 @@ bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstr
   // Only the route sets a download aside, so only files with an index can
   // have one: the others (most of a fresh install) cost no extra look-up.
   if (file.blockIndexSize <= 0) return false;
-  RecoverSetAsidePart(tempPath);
   const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
                            BlockIndexUrl(job.manifestUrl, file),
                            finalPath,
                            tempPath,
                            limits.recordPath,
                            {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
+  RecoverSetAsidePart(file, target);
   return DeltaWorthTrying(file, target) &&
          FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
 }

@@ -75,14 +75,14 @@ class Attempt {
 
 }  // namespace
 
-void RecoverSetAsidePart(const std::wstring& tempPath) {
-  const std::wstring aside = AsidePath(tempPath);
+void RecoverSetAsidePart(const ManifestFile& file, const DeltaTarget& target) {
+  const std::wstring aside = AsidePath(target.tempPath);
   const FileStat stat = StatFile(aside);
   if (!stat.exists || stat.isDirectory) return;
-  if (StatFile(tempPath).exists)
+  if (ResumeHoldsPart(file, target))
     DeleteFileAt(aside);
   else
-    MoveFileReplace(aside, tempPath);
+    MoveFileReplace(aside, target.tempPath);
 }
 
 bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target) {
@@ -112,8 +112,9 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
     attempt.aside_ = AsidePath(target.tempPath);
     uint32_t code = 0;
     if (!MoveFileReplace(target.tempPath, attempt.aside_, &code)) {
-      attempt.aside_.clear();
-      return attempt.GiveUp(L"yarım indirme kenara alınamadı");
+      // The ".part" is still the old copy: nothing of the route to undo.
+      Note(log, file, L"yarım indirme kenara alınamadı; bütün dosya indirilecek");
+      return false;
     }
     oldPath = attempt.aside_;
   }

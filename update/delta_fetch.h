@@ -35,9 +35,11 @@ struct DeltaTarget {
 };
 
 // A run killed while the route had an old ".part" aside leaves it as
-// "<tempPath>.eski": it goes back to its name when no newer ".part" took that
-// name, and is deleted otherwise. Failures are ignored; the next run tries again.
-void RecoverSetAsidePart(const std::wstring& tempPath);
+// "<tempPath>.eski", and in its name the new file half built: the set-aside
+// bytes go back to their name unless a resume record vouches for the ".part"
+// that holds it now (a whole-file download of this content took the name
+// since), and are deleted then. Failures are ignored; the next run tries again.
+void RecoverSetAsidePart(const ManifestFile& file, const DeltaTarget& target);
 
 // Whether the route applies at all: the entry names an index and an old copy
 // with content exists (the installed file, or a ".part" no resume record holds).

@@ -296,29 +296,56 @@ TEST_F(DeltaFetchTest, WorthTryingOnlyWithAnIndexAndAnOldCopyNoResumeHolds) {
   }
 }
 
+// A run killed mid-route leaves the old ".part" aside and the new file half
+// built in its name: the kept bytes are worth more than the half-built file.
 TEST_F(DeltaFetchTest, ASetAsidePartLeftByAKilledRunGoesBackOrGoes) {
+  const std::string content = Pattern(5000, 61);
   struct Row {
     const char* name;
     const char* part;   // nullptr: none
     const char* aside;  // nullptr: none
+    const char* recordFor;  // the content a resume record names; nullptr: no record
     const char* partAfter;
   };
   const Row rows[] = {
-      {"aside only: back to its name", nullptr, "old part", "old part"},
-      {"a newer part took the name: aside deleted", "new part", "old part", "new part"},
-      {"nothing aside: nothing changes", "part", nullptr, "part"},
-      {"nothing at all", nullptr, nullptr, "<missing>"},
+      {"aside only: back to its name", nullptr, "old part", nullptr, "old part"},
+      {"the half-built new file in its name: aside back over it", "half built", "old part", nullptr, "old part"},
+      {"a part the resume continues took the name: aside deleted", "resumable", "old part", "this", "resumable"},
+      {"a record for other content: aside back", "half built", "old part", "other", "old part"},
+      {"nothing aside: nothing changes", "part", nullptr, nullptr, "part"},
+      {"nothing at all", nullptr, nullptr, nullptr, "<missing>"},
   };
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::wstring part = root_.Join("k" + std::to_string(++n) + ".pak.part");
-    if (row.part != nullptr) Put(part, row.part);
-    if (row.aside != nullptr) Put(part + L".eski", row.aside);
-    RecoverSetAsidePart(part);
-    EXPECT_EQ(ReadOr(part), row.partAfter);
-    EXPECT_FALSE(StatFile(part + L".eski").exists);
+    const ManifestFile file = EntryFor("k" + std::to_string(++n) + ".pak", content);
+    DeltaTarget target = TargetFor(file);
+    target.recordPath = root_.Join("kayit-k" + std::to_string(n));
+    if (row.part != nullptr) Put(target.tempPath, row.part);
+    if (row.aside != nullptr) Put(target.tempPath + L".eski", row.aside);
+    if (row.recordFor != nullptr) {
+      const std::string sha256 = std::string(row.recordFor) == "this" ? file.sha256 : std::string(64, 'b');
+      ASSERT_TRUE(SavePartRecord(target.recordPath, {file.path, sha256, file.size, "\"v\""}));
+    }
+    RecoverSetAsidePart(file, target);
+    EXPECT_EQ(ReadOr(target.tempPath), row.partAfter);
+    EXPECT_FALSE(StatFile(target.tempPath + L".eski").exists);
   }
+}
+
+// Where the old ".part" cannot be set aside, the route leaves it as it was.
+TEST_F(DeltaFetchTest, AnOldPartThatCannotBeSetAsideStaysAsItWas) {
+  const std::string old = Pattern(kSize, 71);
+  const ManifestFile file = ServeWithIndex("aside.pak", Changed(old, 5000, 10));
+  const DeltaTarget target = TargetFor(file);
+  Put(target.tempPath, old);
+  ASSERT_TRUE(CreateDirectories(target.tempPath + L".eski"));  // the name is taken by a folder
+  ASSERT_TRUE(DeltaWorthTrying(file, target));
+  uint64_t bytes = 0;
+  EXPECT_FALSE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_TRUE(ReadOr(target.tempPath) == old);
+  const std::vector<std::string> lines = Logged();
+  EXPECT_TRUE(Contains(lines, "yarım indirme kenara alınamadı; bütün dosya indirilecek")) << Dump(lines);
 }
 
 }  // namespace
