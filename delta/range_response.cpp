@@ -11,6 +11,12 @@ namespace {
 
 // A multipart header line longer than this is no answer to our request.
 constexpr size_t kLongestLine = 4096;
+// What a multipart answer may spend outside its parts: a preamble and an
+// epilogue, and a delimiter and headers per part (about a hundred bytes at
+// common servers). Beyond that a server is sending something else.
+constexpr uint64_t kFramingAllowance = 64 * 1024;
+constexpr uint64_t kFramingPerPart = 1024;
+const char kTooLong[] = "aralık yanıtı istenenden uzun";
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -50,7 +56,18 @@ RangeResponseReader::RangeResponseReader(std::vector<ByteRange> requested, uint6
     : requested_(std::move(requested)),
       covered_(requested_.size(), false),
       fileSize_(fileSize),
-      write_(std::move(write)) {}
+      write_(std::move(write)),
+      framingLimit_(kFramingAllowance + kFramingPerPart * requested_.size()) {
+  if (!requested_.empty()) {
+    uint64_t first = requested_.front().first;
+    uint64_t end = requested_.front().end();
+    for (const ByteRange& range : requested_) {
+      first = std::min(first, range.first);
+      end = std::max(end, range.end());
+    }
+    span_ = end - first;
+  }
+}
 
 bool RangeResponseReader::Start(uint32_t status, std::string_view contentType, std::string_view contentRange,
                                 std::string& error) {
@@ -86,6 +103,16 @@ bool RangeResponseReader::BeginPart(std::string_view contentRange, std::string& 
   return true;
 }
 
+uint64_t RangeResponseReader::RequestedWithin(uint64_t first, uint64_t length) const {
+  uint64_t inside = 0;
+  for (const ByteRange& range : requested_) {
+    const uint64_t from = std::max(first, range.first);
+    const uint64_t to = std::min(first + length, range.end());
+    if (from < to) inside += to - from;
+  }
+  return inside;
+}
+
 void RangeResponseReader::EndPart() {
   // A part counts for each requested range it holds whole; servers may join ranges.
   for (size_t i = 0; i < requested_.size(); ++i)
@@ -105,6 +132,11 @@ bool RangeResponseReader::TakeLine(const uint8_t*& data, size_t& size, std::stri
     error = "aralık yanıtında çok uzun bir satır";
     return false;
   }
+  framing_ += take;
+  if (framing_ > framingLimit_) {
+    error = kTooLong;
+    return false;
+  }
   complete = feed != nullptr;
   if (complete) {
     line.pop_back();
@@ -119,13 +151,20 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
       case State::Body: {
         if (partLeft_ == 0) {
           if (!multipart_) {
-            error = "aralık yanıtı istenenden uzun";
+            error = kTooLong;
             return false;
           }
           state_ = State::AfterBody;
           continue;
         }
         const size_t take = static_cast<size_t>(std::min<uint64_t>(partLeft_, size));
+        // Parts repeated or beyond what was asked would otherwise stream on
+        // for as long as the server likes.
+        if (written_ + take > span_) {
+          error = kTooLong;
+          return false;
+        }
+        beyond_ += take - RequestedWithin(partOffset_, take);
         if (!write_(partOffset_, data, take)) {
           error = "aralık yazılamadı";
           return false;
@@ -174,7 +213,12 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
         break;
       }
       case State::Done:
-        // Anything after the closing delimiter is an epilogue: ignored.
+        // Anything after the closing delimiter is an epilogue: ignored, up to a limit.
+        framing_ += size;
+        if (framing_ > framingLimit_) {
+          error = kTooLong;
+          return false;
+        }
         return true;
     }
   }

@@ -3,9 +3,10 @@
 // 206 with either one part (its Content-Range header) or a
 // multipart/byteranges body, whose parts may come in any order and may join
 // requested ranges. Anything else (a 200, a part outside the file, a total
-// size that is not the file's, a body cut short) is an error with a Turkish
-// text; the caller then fetches the whole file. Feed the body in pieces of any
-// size; memory stays bounded by one header line.
+// size that is not the file's, a body cut short, more bytes than the requested
+// span or more multipart framing than its parts need) is an error with a
+// Turkish text; the caller then fetches the whole file. Feed the body in pieces
+// of any size; memory stays bounded by one header line.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class RangeResponseReader {
   bool Finish(std::string& error);
 
   uint64_t bytesWritten() const { return written_; }
+  // The bytes written that no requested range asked for (a server may join
+  // ranges, sending the bytes between them too).
+  uint64_t bytesBeyondRequested() const { return beyond_; }
 
  private:
   enum class State { Preamble, Headers, Body, AfterBody, Done };
@@ -39,6 +43,8 @@ class RangeResponseReader {
   bool BeginPart(std::string_view contentRange, std::string& error);
   bool TakeLine(const uint8_t*& data, size_t& size, std::string& line, bool& complete, std::string& error);
   void EndPart();
+  // How many of the `length` bytes from `first` on some requested range asks for.
+  uint64_t RequestedWithin(uint64_t first, uint64_t length) const;
 
   std::vector<ByteRange> requested_;
   std::vector<bool> covered_;
@@ -53,6 +59,10 @@ class RangeResponseReader {
   uint64_t partLeft_ = 0;
   ByteRange part_;
   uint64_t written_ = 0;
+  uint64_t beyond_ = 0;
+  uint64_t span_ = 0;      // from the first requested byte to the last: the most a server may send
+  uint64_t framing_ = 0;   // bytes outside the parts: preamble, delimiters, part headers, epilogue
+  uint64_t framingLimit_ = 0;
 };
 
 // A part's Content-Range (ParseContentRangeValue) as a range of a file of

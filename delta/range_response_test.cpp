@@ -24,7 +24,8 @@ std::string Part(uint64_t first, uint64_t last, uint64_t total = 46) {
 
 // Runs the response through a reader, fed in pieces of `piece` bytes, into a
 // copy of the file whose bytes start out as '_'. Empty error on success.
-std::string Read(const std::vector<ByteRange>& requested, const Response& response, size_t piece, std::string& built) {
+std::string Read(const std::vector<ByteRange>& requested, const Response& response, size_t piece, std::string& built,
+                 uint64_t* beyond = nullptr) {
   built.assign(kFile.size(), '_');
   RangeResponseReader reader(requested, kFile.size(), [&](uint64_t offset, const uint8_t* data, size_t size) {
     if (offset + size > built.size()) return false;
@@ -38,6 +39,7 @@ std::string Read(const std::vector<ByteRange>& requested, const Response& respon
     if (!reader.Feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), error)) return error;
   }
   if (!reader.Finish(error)) return error;
+  if (beyond != nullptr) *beyond = reader.bytesBeyondRequested();
   return {};
 }
 
@@ -48,6 +50,7 @@ TEST(RangeResponseTest, AnswersThatDeliverEveryRequestedByte) {
     std::vector<ByteRange> requested;
     Response response;
     std::string built;
+    uint64_t beyond = 0;  // bytes sent between the requested ranges
   } rows[] = {
       {"one range",
        {{10, 6}},
@@ -68,13 +71,16 @@ TEST(RangeResponseTest, AnswersThatDeliverEveryRequestedByte) {
       {"several ranges answered as one part",
        {{0, 3}, {5, 2}},
        {206, "", "bytes 0-6/46", kFile.substr(0, 7)},
-       "0123456_______________________________________"},
+       "0123456_______________________________________",
+       2},
   };
   for (const auto& row : rows) {
     for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
       std::string built;
-      EXPECT_EQ(Read(row.requested, row.response, piece, built), "") << row.name << " / " << piece;
+      uint64_t beyond = 0;
+      EXPECT_EQ(Read(row.requested, row.response, piece, built, &beyond), "") << row.name << " / " << piece;
       EXPECT_EQ(built, row.built) << row.name << " / " << piece;
+      EXPECT_EQ(beyond, row.beyond) << row.name << " / " << piece;
     }
   }
 }
@@ -121,6 +127,23 @@ TEST(RangeResponseTest, AnswersThatDoNotAreRefusedWithTheirReason) {
        {{0, 3}},
        {206, multipart, "", "--SINIR\r\n" + std::string(5000, 'h')},
        "aralık yanıtında çok uzun bir satır"},
+      // A server that never stops: each of these would stream for as long as it liked.
+      {"the same part again and again",
+       {{0, 3}},
+       {206, multipart, "", Part(0, 2) + Part(0, 2) + Part(0, 2) + "--SINIR--\r\n"},
+       "aralık yanıtı istenenden uzun"},
+      {"an endless epilogue",
+       {{0, 3}},
+       {206, multipart, "", Part(0, 2) + "--SINIR--\r\n" + std::string(100000, 'e')},
+       "aralık yanıtı istenenden uzun"},
+      {"an endless preamble of short lines",
+       {{0, 3}},
+       {206, multipart, "", [] {
+          std::string lines;
+          for (int i = 0; i < 40000; ++i) lines += "x\r\n";
+          return lines;
+        }() + Part(0, 2) + "--SINIR--\r\n"},
+       "aralık yanıtı istenenden uzun"},
   };
   for (const auto& row : rows) {
     std::string built;

@@ -53,8 +53,10 @@ class Attempt {
     built_.Close();
     progress_.downloadBytesDone.fetch_sub(fetched_);
     progress_.downloadBytesTotal.fetch_add(reused_);
+    progress_.downloadBytesTotal.fetch_sub(beyond_);
     fetched_ = 0;
     reused_ = 0;
+    beyond_ = 0;
     DeleteFileAt(target_.tempPath);
     // The old ".part" goes back to its name: the whole-file route starts it
     // anew, but a stopped run leaves it for the next one.
@@ -71,6 +73,7 @@ class Attempt {
   std::wstring aside_;  // the old ".part", moved out of the way
   uint64_t reused_ = 0;
   uint64_t fetched_ = 0;
+  uint64_t beyond_ = 0;  // fetched though not asked for: added to the total as well
 };
 
 }  // namespace
@@ -138,9 +141,14 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
 
   const std::vector<ByteRange> ranges = MissingRanges(index, sources, kBridgeBytes);
   const RangeFetchResult fetched = FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel,
-                                               target.pace, [&](uint64_t size) {
-                                                 attempt.fetched_ += size;
-                                                 progress.downloadBytesDone.fetch_add(size);
+                                               target.pace, [&](uint64_t asked, uint64_t beyond) {
+                                                 // Every byte received counts, and one the
+                                                 // server added counts as more to download
+                                                 // too, so the progress never passes its end.
+                                                 attempt.fetched_ += asked + beyond;
+                                                 attempt.beyond_ += beyond;
+                                                 progress.downloadBytesTotal.fetch_add(beyond);
+                                                 progress.downloadBytesDone.fetch_add(asked + beyond);
                                                });
   if (!fetched.ok) return attempt.GiveUp(fetched.error, fetched.cancelled);
 

@@ -80,6 +80,7 @@ TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
     std::string newFile;
     bool oldIsPart;        // the old copy is an unfinished ".part", no file installed
     uint64_t mostFetched;  // the changed bytes rounded out to whole blocks
+    const char* items = "";  // the server's faults
   };
   const std::vector<Row> rows = {
       {"blocks changed in place", old, Changed(Changed(old, 10000, 100), 30500, 10), false, 3 * 1024},
@@ -88,13 +89,16 @@ TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
       {"old copy cut short", old.substr(0, 20000), old, false, 20000 + 1024},
       {"unfinished download as old copy", old.substr(0, 25000), old, true, 15000 + 1024},
       {"old copy moved by a few bytes", Pattern(13, 10) + old, old, false, 1024},
+      // The bytes between the asked ranges come too: they count as fetched.
+      {"blocks changed in place, the ranges joined by the server", old,
+       Changed(Changed(old, 10000, 100), 30500, 10), false, 23 * 1024, "rangejoin"},
   };
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string path = "d" + std::to_string(++n) + ".pak";
     const ManifestFile file = ServeWithIndex(path, row.newFile);
-    const DeltaTarget target = TargetFor(file);
+    const DeltaTarget target = TargetFor(file, row.items);
     Put(row.oldIsPart ? target.tempPath : target.finalPath, row.oldCopy);
     ASSERT_TRUE(DeltaWorthTrying(file, target));
     progress_.downloadBytesDone = 0;

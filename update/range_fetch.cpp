@@ -12,14 +12,16 @@ namespace {
 class RangeWriter : public HttpStreamHandler {
  public:
   RangeWriter(const std::vector<ByteRange>& group, uint64_t fileSize, PositionedFile& target,
-              const std::function<void(uint64_t)>& onBytes)
+              const RangeBytesHandler& onBytes)
       : reader_(group, fileSize, [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size) {
           uint32_t code = 0;
           if (!target.WriteAt(offset, data, size, &code)) {
             writeFailed_ = true;
             return false;
           }
-          if (onBytes) onBytes(size);
+          const uint64_t beyond = reader_.bytesBeyondRequested() - beyondTold_;
+          beyondTold_ += beyond;
+          if (onBytes) onBytes(size - beyond, beyond);
           return true;
         }) {}
 
@@ -50,6 +52,7 @@ class RangeWriter : public HttpStreamHandler {
 
  private:
   RangeResponseReader reader_;
+  uint64_t beyondTold_ = 0;
   bool wholeFile_ = false;
   bool writeFailed_ = false;
 };
@@ -59,7 +62,7 @@ class RangeWriter : public HttpStreamHandler {
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
                              const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const std::function<void(uint64_t)>& onBytes) {
+                             const RangeBytesHandler& onBytes) {
   RangeFetchResult out;
   size_t perRequest = kRangesPerRequest;
   std::vector<std::vector<ByteRange>> groups = GroupRanges(ranges, perRequest);

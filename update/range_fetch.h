@@ -28,6 +28,10 @@ struct RangeFetchResult {
   std::wstring error;    // Turkish reason when not ok
 };
 
+// Told each piece written: how many of its bytes were asked for, and how many
+// lie between asked ranges (a server that joins ranges sends those too).
+using RangeBytesHandler = std::function<void(uint64_t asked, uint64_t beyond)>;
+
 // Fetches `ranges` (ascending, apart) of the file at `url`, which has
 // `fileSize` bytes, and writes each byte at its offset in `target`.
 // `onBytes` (may be empty) is told every piece written. A server that answers a
@@ -37,6 +41,6 @@ struct RangeFetchResult {
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
                              const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const std::function<void(uint64_t)>& onBytes);
+                             const RangeBytesHandler& onBytes);
 
 }  // namespace dl

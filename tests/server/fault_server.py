@@ -77,6 +77,8 @@ sent (for several ranges, to the whole multipart body).
   norange      ignore Range: always 200 and the whole body
   singlerange  a list of several ranges gets 200 and the whole body; one
                range is served
+  rangejoin    a list of several ranges is served as one part, from the
+               first asked byte to the last (a server that joins ranges)
   rangecut=N   every range served N bytes shorter at its end than asked, its
                Content-Range and the lengths telling so (at least one byte)
   rangeflip    the first byte of every range served is inverted
@@ -128,7 +130,7 @@ FOLDER = None
 
 LAST_MODIFIED = "Mon, 07 Dec 2026 10:00:00 GMT"
 VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange",
-                   "singlerange")
+                   "singlerange", "rangejoin")
 BOUNDARY = "fault-server-ranges-7d1c"
 
 _PERIOD = 1792  # the pattern repeats after 7 * 256 bytes
@@ -327,6 +329,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return 416, b"", ["Content-Range: bytes */%d" % len(content)]
         if len(ranges) > 1 and "singlerange" in items:
             return None
+        if len(ranges) > 1 and "rangejoin" in items:
+            ranges = [(min(first for first, _ in ranges), max(last for _, last in ranges))]
         if "badrange" in items:
             first, last = ranges[0]
             ranges[0] = (min(first + 1, len(content) - 1), last)

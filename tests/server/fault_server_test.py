@@ -183,6 +183,7 @@ class FaultServerTest(unittest.TestCase):
             ("gen=100,norange", "bytes=10-19,30-39", 200, whole, "application/octet-stream", None),
             ("gen=100,singlerange", "bytes=10-19,30-39", 200, whole, "application/octet-stream", None),
             ("gen=100,singlerange", "bytes=10-19", 206, whole[10:20], "application/octet-stream", "bytes 10-19/100"),
+            ("gen=100,rangejoin", "bytes=10-19,30-39", 206, whole[10:40], "application/octet-stream", "bytes 10-39/100"),
             ("gen=100,rangecut=3", "bytes=10-19,30-39", 206, parts((10, 16), (30, 36)), boundary, None),
             ("gen=100,rangecut=30", "bytes=10-19", 206, whole[10:11], "application/octet-stream", "bytes 10-10/100"),
             ("gen=100,rangeflip", "bytes=10-19", 206, flipped, "application/octet-stream", "bytes 10-19/100"),
