@@ -27,12 +27,6 @@ class DownloadFile {
   // Writes all `size` bytes; false with the Windows code on a failed or short
   // write (0 when the system gave no reason).
   bool Write(const uint8_t* data, size_t size, uint32_t& error);
-  // Takes the disk space for the file to grow to `size` bytes, its length
-  // unchanged, where the system needs it: on Linux a file whose data lands in
-  // space it already owns has nothing left to place when it is renamed over an
-  // older copy, and that rename would otherwise write the whole file out
-  // first. A hint: a failure changes nothing and is not reported.
-  void Reserve(uint64_t size);
   // False with the Windows code when the system reports a failure on closing
   // (data that could not be stored). Closing a closed file succeeds.
   bool Close(uint32_t& error);

@@ -67,15 +67,6 @@ bool DownloadFile::Write(const uint8_t* data, size_t size, uint32_t& error) {
   return true;
 }
 
-void DownloadFile::Reserve(uint64_t size) {
-  if (handle_ == kInvalid || size == 0) return;
-  // The length stays: a continued download goes on from the file's end.
-  int result;
-  do {
-    result = fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
-}
-
 bool DownloadFile::Close(uint32_t& error) {
   error = 0;
   if (handle_ == kInvalid) return true;

@@ -56,10 +56,6 @@ bool DownloadFile::Write(const uint8_t* data, size_t size, uint32_t& error) {
   return true;
 }
 
-// NTFS gives a file its clusters as it is written: a rename has nothing to
-// write out first.
-void DownloadFile::Reserve(uint64_t) {}
-
 bool DownloadFile::Close(uint32_t& error) {
   error = 0;
   if (handle_ == kInvalid) return true;

@@ -16,10 +16,6 @@ namespace {
 constexpr uint32_t kConnectionError = 12030;
 // WinHTTP's "the operation timed out".
 constexpr uint32_t kTimeoutError = 12002;
-// Files from this size on take their disk space when the download opens them
-// (DownloadFile::Reserve); below it the write-out a rename would start is a
-// matter of milliseconds.
-constexpr int64_t kReserveFrom = 8 << 20;
 
 bool IsSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
 
@@ -150,9 +146,6 @@ bool FileBodySink::OpenFile(const HttpHead& head) {
     FailWithSystemError(result_, L"geçici dosya yazılamadı", error);
     return false;
   }
-  // Only a size the caller vouches for: a server's own Content-Length could
-  // claim the whole disk before sending a byte.
-  if (expected_ >= kReserveFrom) file_.Reserve(static_cast<uint64_t>(expected_));
   return true;
 }
 
