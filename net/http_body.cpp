@@ -107,6 +107,7 @@ bool FileBodySink::Headers(const HttpHead& head) {
   contentLength_ = head.contentLength;
   const bool asked = options_.resumeFrom > 0 && !options_.ifRange.empty();
   if (head.status != 200 && !(head.status == 206 && asked)) {
+    result_.rangeRefused = asked && head.status == 416;
     FailWithStatus(result_, head.status, true);
     return false;
   }
@@ -115,10 +116,12 @@ bool FileBodySink::Headers(const HttpHead& head) {
     // Only the asked range of the same file continues what is kept.
     if (head.rangeStart != static_cast<int64_t>(options_.resumeFrom) ||
         (expected_ >= 0 && head.rangeTotal >= 0 && head.rangeTotal != expected_)) {
+      result_.rangeRefused = true;
       FailWithText(result_, L"sunucu istenen aralığı göndermedi");
       return false;
     }
     if (!validator.empty() && validator != options_.ifRange) {
+      result_.rangeRefused = true;
       FailWithText(result_, L"sunucudaki dosya değişmiş (doğrulayıcı farklı)");
       return false;
     }
@@ -126,6 +129,7 @@ bool FileBodySink::Headers(const HttpHead& head) {
   }
   const int64_t wanted = expected_ >= 0 ? expected_ - static_cast<int64_t>(offset_) : -1;
   if (wanted >= 0 && head.contentLength >= 0 && head.contentLength != wanted) {
+    result_.rangeRefused = head.status == 206;
     FailWithText(result_, FormatText(L"sunucudaki dosyanın boyutu farklı (%lld, beklenen %lld) — "
                                      L"sunucudaki manifest eski olabilir",
                                      static_cast<long long>(head.contentLength + static_cast<int64_t>(offset_)),

@@ -23,6 +23,9 @@ struct HttpResult {
   bool ok = false;         // status 200 and the whole body received (and written)
   bool cancelled = false;  // the caller's cancel flag stopped the call
   bool notFound = false;   // the server answered 404 or 410
+  // A file GET that continues kept bytes: the answer spoke against them (a
+  // range or a version other than asked, or none of the file: 416).
+  bool rangeRefused = false;
   uint32_t status = 0;     // HTTP status, 0 when no response arrived
   uint32_t winError = 0;   // Windows error code of the failing call, 0 if none
   uint64_t bytes = 0;      // body bytes received (GET) or sent (POST)

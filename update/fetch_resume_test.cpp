@@ -174,6 +174,26 @@ TEST_F(FetchResumeTest, WhatAKilledRunLeftIsContinuedOnlyWhenItsRecordAndTheServ
   }
 }
 
+// A server or mirror that lacks the file says nothing of the kept bytes: the
+// next attempt (here at the same server, which has it again) continues them.
+TEST_F(FetchResumeTest, AnAnswerThatDoesNotSpeakOfTheKeptBytesLeavesThem) {
+  const std::string content = FaultServerPattern(kSize);
+  const ManifestFile file = EntryFor("oyun.pak", content);
+  constexpr size_t kKept = 200000;
+  LeaveBehind(file, content, kKept, {file.path, file.sha256, file.size, ServerETag(content)});
+  const std::string lacking = "gen=300000,status=404,to=1";
+  EXPECT_FALSE(Fetch(BaseUrl(lacking), file));
+  EXPECT_EQ(StatFile(Part(file)).size, kKept);
+  EXPECT_TRUE(StatFile(limits_.recordPath).exists);
+
+  ASSERT_TRUE(Fetch(BaseUrl(lacking), file)) << ToUtf8(error_);
+  EXPECT_EQ(RangeOf(file, 2, lacking), FormatNarrow("bytes=%zu-", kKept));
+  EXPECT_EQ(bytes_, kSize - kKept);
+  std::string onDisk;
+  ASSERT_TRUE(ReadWholeFile(Part(file), onDisk));
+  EXPECT_TRUE(onDisk == content);
+}
+
 TEST_F(FetchResumeTest, AWholeKeptFileNeedsNoRequestAndACancelKeepsWhatCameForTheNextRun) {
   const std::string content = FaultServerPattern(kSize);
   const ManifestFile file = Serve("oyun.pak", content);

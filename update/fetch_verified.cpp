@@ -85,14 +85,12 @@ Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const st
   return {total, record.validator};
 }
 
-// Whether bytes of a broken transfer are worth continuing: the answer was
-// accepted (they are the right file's first bytes), or no answer came or a
-// passing server failure left what earlier attempts kept as it was.
-bool WorthKeeping(const HttpResult& result, bool started) {
-  if (started) return true;
-  if (result.cancelled || result.status == 0) return true;
-  return result.status >= 500 || result.status == 408 || result.status == 429;
-}
+// Whether bytes of a broken transfer are worth continuing: unless the answer
+// spoke against them (another range or version, or none: 416), they are. A
+// mirror that lacks the file, a passing failure, an answer of the wrong size
+// or a failure on this machine says nothing of them, and the next attempt
+// checks their record and validator again.
+bool WorthKeeping(const HttpResult& result) { return !result.rangeRefused; }
 
 }  // namespace
 
@@ -167,9 +165,7 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     get.cap = limits.cap;
     get.minBytesPerSecond = limits.minBytesPerSecond;
     get.minRateWindowMs = limits.minRateWindowMs;
-    bool started = false;
     get.onStart = [&](const std::string& validator, uint64_t offset) {
-      started = true;
       if (offset == 0 && keptBytes > 0) {
         // The server sends the whole file: what was kept is replaced.
         hasher = Sha256();
@@ -212,7 +208,7 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     // The bar goes back by what this attempt added; kept bytes are counted
     // again by the attempt that continues them.
     progress.downloadBytesDone.fetch_sub(keptBytes + received);
-    const bool keep = resumable && !badContent && WorthKeeping(result, started) && HasRecord(limits.recordPath);
+    const bool keep = resumable && !badContent && WorthKeeping(result) && HasRecord(limits.recordPath);
     if (!keep) Forget(limits.recordPath, tempPath);
     error = reason;
     if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;
