@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/unicode.h"
 #include "tests/support/fault_server.h"
 
@@ -24,6 +26,18 @@ TEST(HttpClientPosixTest, AFullDiskFailsTheDownloadWithTheSystemsCode) {
   EXPECT_EQ(chunks, 0);
   EXPECT_EQ(result.message.rfind(L"diske yazılamadı: ", 0), 0u) << ToUtf8(result.message);
   EXPECT_EQ(result.message.substr(result.message.size() - 10), L" (kod 112)") << ToUtf8(result.message);
+}
+
+// A server that sends a header line now and then, never ending its headers,
+// is given the receive time-out for them all, not per line.
+TEST(HttpClientPosixTest, HeadersThatNeverEndTimeOut) {
+  ASSERT_NE(FaultServerPort(), 0) << "no fault server: run through ctest";
+  constexpr HttpTimeouts kImpatient = {2000, 2000, 2000, 1000};
+  HttpClient impatient(kImpatient, kImpatient);
+  std::string body;
+  const HttpResult result = impatient.GetToMemory(FaultServerUrl(FaultPath("headtrickle=0.2", "h.bin")), body, 100);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.winError, 12002u) << ToUtf8(result.message);
 }
 
 }  // namespace

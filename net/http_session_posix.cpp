@@ -132,9 +132,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   const std::string_view line(data, length);
-  t.lastActivity = Clock::now();
   // Trailers of a chunked body come through here too, after the final answer.
-  if (t.headersDelivered) return length;
+  if (t.headersDelivered) {
+    t.lastActivity = Clock::now();
+    return length;
+  }
+  // Header lines do not count as activity: the receive time-out bounds the
+  // whole wait for a response's headers, as it does on Windows, so a server
+  // that sends a line now and then cannot hold the transfer for ever.
   if (line != "\r\n" && line != "\n") {
     ParseHeaderLine(t, line);
     return length;

@@ -44,6 +44,8 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
   after=B      bytes of body before a stall (default 0) or reset (default half)
   trickle=S    send the headers and "after" bytes of body, then one byte
                every S seconds until the body is sent or the client leaves
+  headtrickle=S  send a status line, then one header line every S seconds,
+               never ending the headers, until the client leaves
   on=SUFFIX    apply the faults only to paths that end in SUFFIX (".pak":
                the content files, not the manifest beside them)
   from=N,to=M  apply the faults only to the N-th to M-th request of this
@@ -360,6 +362,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "resetnow" in items:
             self.reset()
+            return
+        if "headtrickle" in items:
+            self.close_connection = True
+            pause = number(items, "headtrickle", 1)
+            self.send_all(b"HTTP/1.1 200 OK\r\n")
+            line = 0
+            while not STOP.wait(pause):
+                line += 1
+                try:
+                    self.wfile.write(b"X-Bekle: %d\r\n" % line)
+                    self.wfile.flush()
+                except OSError:
+                    return
             return
         if "redirect" in items:
             rest = ",".join(k if v == "" else k + "=" + v for k, v in items.items() if k != "redirect")
