@@ -194,6 +194,17 @@ TEST_F(FetchResumeTest, AnAnswerThatDoesNotSpeakOfTheKeptBytesLeavesThem) {
   EXPECT_TRUE(onDisk == content);
 }
 
+// A server that sends more than the file's size sends another file: nothing
+// of it is kept for a next attempt.
+TEST_F(FetchResumeTest, BytesBeyondTheFilesSizeAreNotKept) {
+  const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kSize));
+  EXPECT_FALSE(Fetch(BaseUrl("gen=300100,nolength"), file));
+  EXPECT_EQ(error_, L"sunucu beklenenden fazla veri gönderdi");
+  EXPECT_FALSE(StatFile(Part(file)).exists);
+  EXPECT_FALSE(StatFile(limits_.recordPath).exists);
+  for (const std::string& line : Logged()) EXPECT_EQ(line.find("saklandı"), std::string::npos) << line;
+}
+
 TEST_F(FetchResumeTest, AWholeKeptFileNeedsNoRequestAndACancelKeepsWhatCameForTheNextRun) {
   const std::string content = FaultServerPattern(kSize);
   const ManifestFile file = Serve("oyun.pak", content);

@@ -190,6 +190,8 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     bool badContent = false;
     if (!result.ok) {
       reason = result.message;
+      // More bytes than the file has: what came is not the manifest's file.
+      badContent = keptBytes + received > expected;
     } else if (keptBytes + received != expected) {
       reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(keptBytes + received),
                           static_cast<unsigned long long>(expected));
