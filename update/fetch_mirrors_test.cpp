@@ -121,6 +121,38 @@ TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) 
   }
 }
 
+// Bytes kept from one mirror outlive another mirror that lacks the file: the
+// next mirror that has it continues them.
+TEST_F(FetchMirrorsTest, AMirrorThatLacksTheFileLeavesWhatAnotherGave) {
+  constexpr size_t kLarge = 300000;
+  const std::string gen = "gen=" + std::to_string(kLarge);
+  const std::string breaking = gen + ",reset,after=120000";
+  const std::string lacking = gen + ",status=404";
+  const std::vector<std::string> urls = {BaseUrl(breaking), BaseUrl(lacking), BaseUrl(gen)};
+  MirrorSet mirrors(urls);
+  const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kLarge));
+  HttpClient client(kPatient, kPatient);
+  FetchLimits limits;
+  limits.mirrors = &mirrors;
+  limits.recordPath = root_.Join("kayit");
+  FetchReport report;
+  limits.report = &report;
+  std::wstring error;
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, root_.Join("oyun.pak.part"), progress_,
+                            cancel_, &log_, error, bytes, nullptr, limits))
+      << ToUtf8(error);
+  EXPECT_EQ(report.server, urls[2]);
+  std::string head, body, range;
+  ASSERT_TRUE(FaultServerRequest(BasePath(gen) + "oyun.pak", 1, head, body));
+  ASSERT_TRUE(FindHeader(head, "Range", range)) << head;
+  ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+  const uint64_t kept = std::stoull(range.substr(6));
+  EXPECT_GT(kept, 0u);
+  EXPECT_EQ(bytes, kLarge - kept);
+  EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
+}
+
 // With one mirror the file behaves as without any: the same attempts and the
 // same log lines, which name no server.
 TEST_F(FetchMirrorsTest, OneMirrorLogsAsOneServer) {

@@ -174,20 +174,20 @@ TEST_F(FetchResumeTest, WhatAKilledRunLeftIsContinuedOnlyWhenItsRecordAndTheServ
   }
 }
 
-// A server or mirror that lacks the file says nothing of the kept bytes: the
-// next attempt (here at the same server, which has it again) continues them.
+// An answer that says nothing of the kept bytes (here a refusal the server
+// gives three times) leaves them: the next run continues them.
 TEST_F(FetchResumeTest, AnAnswerThatDoesNotSpeakOfTheKeptBytesLeavesThem) {
   const std::string content = FaultServerPattern(kSize);
   const ManifestFile file = EntryFor("oyun.pak", content);
   constexpr size_t kKept = 200000;
   LeaveBehind(file, content, kKept, {file.path, file.sha256, file.size, ServerETag(content)});
-  const std::string lacking = "gen=300000,status=404,to=1";
-  EXPECT_FALSE(Fetch(BaseUrl(lacking), file));
+  const std::string refusing = "gen=300000,status=403,to=3";
+  EXPECT_FALSE(Fetch(BaseUrl(refusing), file));
   EXPECT_EQ(StatFile(Part(file)).size, kKept);
   EXPECT_TRUE(StatFile(limits_.recordPath).exists);
 
-  ASSERT_TRUE(Fetch(BaseUrl(lacking), file)) << ToUtf8(error_);
-  EXPECT_EQ(RangeOf(file, 2, lacking), FormatNarrow("bytes=%zu-", kKept));
+  ASSERT_TRUE(Fetch(BaseUrl(refusing), file)) << ToUtf8(error_);
+  EXPECT_EQ(RangeOf(file, 4, refusing), FormatNarrow("bytes=%zu-", kKept));
   EXPECT_EQ(bytes_, kSize - kKept);
   std::string onDisk;
   ASSERT_TRUE(ReadWholeFile(Part(file), onDisk));

@@ -210,7 +210,13 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     // The bar goes back by what this attempt added; kept bytes are counted
     // again by the attempt that continues them.
     progress.downloadBytesDone.fetch_sub(keptBytes + received);
-    const bool keep = resumable && !badContent && WorthKeeping(result) && HasRecord(limits.recordPath);
+    // The next attempt goes to a mirror this file has not asked yet: no
+    // reason to wait, and one mirror's missing file is not the others'.
+    const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
+    // A file that none of its servers has any more goes with its kept bytes.
+    const bool goneEverywhere = result.notFound && !untriedNext;
+    const bool keep =
+        resumable && !badContent && !goneEverywhere && WorthKeeping(result) && HasRecord(limits.recordPath);
     if (!keep) Forget(limits.recordPath, tempPath);
     error = reason;
     if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;
@@ -222,10 +228,7 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts, ToUtf16(file.path).c_str(),
                             reason.c_str(), note.c_str()));
     }
-    // The next attempt goes to a mirror this file has not asked yet: no
-    // reason to wait, and one mirror's missing file is not the others'.
-    const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
-    if (result.cancelled || (result.notFound && !untriedNext)) return false;
+    if (result.cancelled || goneEverywhere) return false;
     // A continued file that does not add up is fetched whole once more.
     if (badContent && keptBytes > 0 && attempts == usualAttempts) ++attempts;
     if (attempt >= attempts) return false;
