@@ -82,6 +82,9 @@ struct SpanResult {
   uint32_t code = 0;
 };
 
+// The block of the new file after block `j` of `whole`, or -1 after the last.
+int32_t BlockAfter(int32_t j, size_t whole) { return static_cast<size_t>(j) + 1 < whole ? j + 1 : -1; }
+
 // Every block with this rolling and strong sum is held at `pos` of the old
 // copy (where no earlier place was found); the first such block, or -1.
 int32_t Record(const BlockIndex& index, const WeakTable& table, const std::array<uint8_t, 16>& strong, uint64_t weak,
@@ -147,7 +150,7 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
       if (expected >= 0 && sum.value() == index.blocks[expected].weak) {
         const std::array<uint8_t, 16>& strong = index.blocks[expected].strong;
         Record(index, table, strong, sum.value(), pos, out);
-        expected = static_cast<size_t>(expected) + 1 < whole ? expected + 1 : -1;
+        expected = BlockAfter(expected, whole);
         pos += blockSize;
         fresh = true;
         continue;
@@ -157,7 +160,7 @@ void SearchSpan(const BlockIndex& index, const WeakTable& table, size_t whole, P
     if (table.First(sum.value()) >= 0) {
       const int32_t first = Record(index, table, StrongSum(hasher, window, blockSize), sum.value(), pos, out);
       if (first >= 0) {
-        expected = static_cast<size_t>(first) + 1 < whole ? first + 1 : -1;
+        expected = BlockAfter(first, whole);
         pos += blockSize;
         fresh = true;
         continue;

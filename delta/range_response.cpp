@@ -164,8 +164,7 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
           error = kTooLong;
           return false;
         }
-        beyond_ += take - RequestedWithin(partOffset_, take);
-        if (!write_(partOffset_, data, take)) {
+        if (!write_(partOffset_, data, take, take - RequestedWithin(partOffset_, take))) {
           error = "aralık yazılamadı";
           return false;
         }

@@ -21,8 +21,10 @@ namespace dl {
 
 class RangeResponseReader {
  public:
-  // False stops the reading (the writer has its own reason).
-  using Write = std::function<bool(uint64_t offset, const uint8_t* data, size_t size)>;
+  // False stops the reading (the writer has its own reason). `beyond`: how
+  // many of the `size` bytes lie between requested ranges (a server may join
+  // ranges, sending the bytes between them too).
+  using Write = std::function<bool(uint64_t offset, const uint8_t* data, size_t size, uint64_t beyond)>;
 
   RangeResponseReader(std::vector<ByteRange> requested, uint64_t fileSize, Write write);
 
@@ -33,9 +35,6 @@ class RangeResponseReader {
   bool Finish(std::string& error);
 
   uint64_t bytesWritten() const { return written_; }
-  // The bytes written that no requested range asked for (a server may join
-  // ranges, sending the bytes between them too).
-  uint64_t bytesBeyondRequested() const { return beyond_; }
 
  private:
   enum class State { Preamble, Headers, Body, AfterBody, Done };
@@ -59,9 +58,8 @@ class RangeResponseReader {
   uint64_t partLeft_ = 0;
   ByteRange part_;
   uint64_t written_ = 0;
-  uint64_t beyond_ = 0;
-  uint64_t span_ = 0;      // from the first requested byte to the last: the most a server may send
-  uint64_t framing_ = 0;   // bytes outside the parts: preamble, delimiters, part headers, epilogue
+  uint64_t span_ = 0;     // from the first requested byte to the last: the most a server may send
+  uint64_t framing_ = 0;  // bytes outside the parts: preamble, delimiters, part headers, epilogue
   uint64_t framingLimit_ = 0;
 };
 

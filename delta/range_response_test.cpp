@@ -22,16 +22,26 @@ std::string Part(uint64_t first, uint64_t last, uint64_t total = 46) {
          "\r\n";
 }
 
+// `count` lines of one character each.
+std::string ShortLines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "x\r\n";
+  return lines;
+}
+
 // Runs the response through a reader, fed in pieces of `piece` bytes, into a
 // copy of the file whose bytes start out as '_'. Empty error on success.
 std::string Read(const std::vector<ByteRange>& requested, const Response& response, size_t piece, std::string& built,
                  uint64_t* beyond = nullptr) {
   built.assign(kFile.size(), '_');
-  RangeResponseReader reader(requested, kFile.size(), [&](uint64_t offset, const uint8_t* data, size_t size) {
-    if (offset + size > built.size()) return false;
-    built.replace(offset, size, reinterpret_cast<const char*>(data), size);
-    return true;
-  });
+  uint64_t sentBeyond = 0;
+  RangeResponseReader reader(requested, kFile.size(),
+                             [&](uint64_t offset, const uint8_t* data, size_t size, uint64_t beyondHere) {
+                               if (offset + size > built.size()) return false;
+                               sentBeyond += beyondHere;
+                               built.replace(offset, size, reinterpret_cast<const char*>(data), size);
+                               return true;
+                             });
   std::string error;
   if (!reader.Start(response.status, response.contentType, response.contentRange, error)) return error;
   for (size_t at = 0; at < response.body.size(); at += piece) {
@@ -39,7 +49,7 @@ std::string Read(const std::vector<ByteRange>& requested, const Response& respon
     if (!reader.Feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), error)) return error;
   }
   if (!reader.Finish(error)) return error;
-  if (beyond != nullptr) *beyond = reader.bytesBeyondRequested();
+  if (beyond != nullptr) *beyond = sentBeyond;
   return {};
 }
 
@@ -138,11 +148,7 @@ TEST(RangeResponseTest, AnswersThatDoNotAreRefusedWithTheirReason) {
        "aralık yanıtı istenenden uzun"},
       {"an endless preamble of short lines",
        {{0, 3}},
-       {206, multipart, "", [] {
-          std::string lines;
-          for (int i = 0; i < 40000; ++i) lines += "x\r\n";
-          return lines;
-        }() + Part(0, 2) + "--SINIR--\r\n"},
+       {206, multipart, "", ShortLines(40000) + Part(0, 2) + "--SINIR--\r\n"},
        "aralık yanıtı istenenden uzun"},
   };
   for (const auto& row : rows) {

@@ -89,6 +89,14 @@ class DownloadTest : public testing::Test {
     return EntryFor(path, content);
   }
 
+  // The Range header of the n-th request for the file under BasePath(items),
+  // "" when it had none, "<none>" when there was no such request.
+  std::string RangeOf(const ManifestFile& file, int n, std::string_view items = "") const {
+    std::string head, body, value;
+    if (!FaultServerRequest(BasePath(items) + EncodeUrlPath(file.path), n, head, body)) return "<none>";
+    return FindHeader(head, "Range", value) ? value : "";
+  }
+
   // Requests the server saw for a file under BasePath(items).
   int64_t Requests(const ManifestFile& file, std::string_view items = "") const {
     return FaultServerRequestCount(BasePath(items) + EncodeUrlPath(file.path));

@@ -143,9 +143,7 @@ TEST_F(FetchMirrorsTest, AMirrorThatLacksTheFileLeavesWhatAnotherGave) {
                             cancel_, &log_, error, bytes, nullptr, limits))
       << ToUtf8(error);
   EXPECT_EQ(report.server, urls[2]);
-  std::string head, body, range;
-  ASSERT_TRUE(FaultServerRequest(BasePath(gen) + "oyun.pak", 1, head, body));
-  ASSERT_TRUE(FindHeader(head, "Range", range)) << head;
+  const std::string range = RangeOf(file, 1, gen);
   ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
   const uint64_t kept = std::stoull(range.substr(6));
   EXPECT_GT(kept, 0u);

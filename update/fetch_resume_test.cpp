@@ -52,13 +52,6 @@ class FetchResumeTest : public DownloadTest {
     }
   }
 
-  // The Range header of the n-th request for the file, "" when none.
-  std::string RangeOf(const ManifestFile& file, int n, const std::string& items = "") const {
-    std::string head, body, value;
-    if (!FaultServerRequest(BasePath(items) + EncodeUrlPath(file.path), n, head, body)) return "<none>";
-    return FindHeader(head, "Range", value) ? value : "";
-  }
-
   TempFolder data_;
   FetchLimits limits_;
   HttpClient client_{kPatient, kPatient};

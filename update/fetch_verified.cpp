@@ -85,13 +85,6 @@ Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const st
   return {total, record.validator};
 }
 
-// Whether bytes of a broken transfer are worth continuing: unless the answer
-// spoke against them (another range or version, or none: 416), they are. A
-// mirror that lacks the file, a passing failure, an answer of the wrong size
-// or a failure on this machine says nothing of them, and the next attempt
-// checks their record and validator again.
-bool WorthKeeping(const HttpResult& result) { return !result.rangeRefused; }
-
 }  // namespace
 
 std::string EncodeUrlPath(std::string_view path) {
@@ -215,8 +208,13 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
     // A file that none of its servers has any more goes with its kept bytes.
     const bool goneEverywhere = result.notFound && !untriedNext;
+    // Otherwise bytes of a broken transfer stay unless the answer spoke
+    // against them (another range or version, or none: 416): a mirror that
+    // lacks the file, a passing failure, an answer of the wrong size or a
+    // failure on this machine says nothing of them, and the next attempt
+    // checks their record and validator again.
     const bool keep =
-        resumable && !badContent && !goneEverywhere && WorthKeeping(result) && HasRecord(limits.recordPath);
+        resumable && !badContent && !goneEverywhere && !result.rangeRefused && HasRecord(limits.recordPath);
     if (!keep) Forget(limits.recordPath, tempPath);
     error = reason;
     if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;

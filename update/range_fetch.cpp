@@ -13,17 +13,16 @@ class RangeWriter : public HttpStreamHandler {
  public:
   RangeWriter(const std::vector<ByteRange>& group, uint64_t fileSize, PositionedFile& target,
               const RangeBytesHandler& onBytes)
-      : reader_(group, fileSize, [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size) {
-          uint32_t code = 0;
-          if (!target.WriteAt(offset, data, size, &code)) {
-            writeFailed_ = true;
-            return false;
-          }
-          const uint64_t beyond = reader_.bytesBeyondRequested() - beyondTold_;
-          beyondTold_ += beyond;
-          if (onBytes) onBytes(size - beyond, beyond);
-          return true;
-        }) {}
+      : reader_(group, fileSize,
+                [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size, uint64_t beyond) {
+                  uint32_t code = 0;
+                  if (!target.WriteAt(offset, data, size, &code)) {
+                    writeFailed_ = true;
+                    return false;
+                  }
+                  if (onBytes) onBytes(size - beyond, beyond);
+                  return true;
+                }) {}
 
   bool Head(const HttpHead& head, std::wstring& reason) override {
     wholeFile_ = head.status == 200;
@@ -52,7 +51,6 @@ class RangeWriter : public HttpStreamHandler {
 
  private:
   RangeResponseReader reader_;
-  uint64_t beyondTold_ = 0;
   bool wholeFile_ = false;
   bool writeFailed_ = false;
 };
