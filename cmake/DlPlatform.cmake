@@ -37,13 +37,18 @@ if(DL_SANITIZE)
   target_link_options(dl_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-if(DL_RELEASE)
+if(DL_RELEASE OR DL_SHIPPED_CODE)
   # Each function and object in a section of its own, so the linker drops what
   # nothing calls; -g for the debug files the release script keeps apart before
-  # it strips the programs; a link map per program says what takes the space.
+  # it strips the programs. The tested build compiles the same way, so what the
+  # tests run is what players get (and the release build finds its objects in
+  # the compiler cache).
   target_compile_options(dl_options INTERFACE -ffunction-sections -fdata-sections -g)
-  target_link_options(dl_options INTERFACE -Wl,--gc-sections
-    "-Wl,-Map=${PROJECT_BINARY_DIR}/maps/$<TARGET_PROPERTY:NAME>.map")
+  target_link_options(dl_options INTERFACE -Wl,--gc-sections)
+endif()
+if(DL_RELEASE)
+  # A link map per program says what takes the space.
+  target_link_options(dl_options INTERFACE "-Wl,-Map=${PROJECT_BINARY_DIR}/maps/$<TARGET_PROPERTY:NAME>.map")
   file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/maps")
 endif()
 

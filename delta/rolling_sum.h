@@ -24,12 +24,15 @@ class RollingSum {
     }
     // kMix * (1 + kBase + ... + kBase^(length-1)), by the same halving: for
     // n = 2m, 1 + ... + kBase^(n-1) = (1 + ... + kBase^(m-1)) * (1 + kBase^m).
+    // The bits are read from a 64-bit copy: a shift of a 32-bit size_t by 32
+    // or more is undefined, and the 32-bit program got other sums from it.
+    const uint64_t bits = length;
     uint64_t sum = 0;   // 1 + ... + kBase^(done-1)
     uint64_t power = 1;  // kBase^done
     for (int bit = 63; bit >= 0; --bit) {
       sum *= 1 + power;  // done doubles
       power *= power;
-      if ((length >> bit) & 1) {  // and grows by one
+      if ((bits >> bit) & 1) {  // and grows by one
         sum = sum * kBase + 1;
         power *= kBase;
       }
