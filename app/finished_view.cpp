@@ -14,6 +14,9 @@ const wchar_t* RefusalReason(ManifestRefusal refusal) {
   switch (refusal) {
     case ManifestRefusal::Older: return L"sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski";
     case ManifestRefusal::Expired: return L"sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil)";
+    case ManifestRefusal::Product: return L"sunucudaki sürüm bu oyunun ya da kanalın değil";
+    case ManifestRefusal::Future:
+      return L"sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış olabilir)";
     default: return nullptr;
   }
 }

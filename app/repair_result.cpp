@@ -36,6 +36,18 @@ RepairResultText DescribeRepairResult(const SyncResult& r) {
     text.english =
         L"Repair failed: the server's release has expired (the server is not up to date). Try again "
         L"later.";
+  } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Future) {
+    text.turkish =
+        L"Onarım yapılamadı: sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış "
+        L"olabilir). Saati denetleyip yeniden deneyin.";
+    text.english =
+        L"Repair failed: the server's release is dated ahead of this computer's clock (the clock may be wrong). "
+        L"Check the clock and try again.";
+  } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Product) {
+    text.turkish =
+        L"Onarım yapılamadı: sunucudaki sürüm bu oyunun ya da kanalın değil (sunucu adresini denetleyin).";
+    text.english =
+        L"Repair failed: the server's release is for another product or channel (check the server address).";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed) {
     text.turkish =
         L"Onarım yapılamadı: güncelleme doğrulanamadı (sunucudaki dosya listesi imzayla tutmadı). Biraz "

@@ -1,5 +1,6 @@
 #include "app/sync_options.h"
 
+#include "update/product_check.h"
 #include "update/trusted_keys.h"
 
 namespace dl {
@@ -24,6 +25,8 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.trustedKeys = TrustedKeyTable();
   sync.trustedKeyCount = TrustedKeyCount();
   sync.signaturePolicy = SignaturePolicy::Required;
+  sync.productName = BuiltInProductName();
+  sync.productChannel = BuiltInProductChannel();
   return sync;
 }
 

@@ -134,7 +134,8 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
       {"--calistir", true},       {"--arguman", true},   {"--calisma-klasoru", true},
       {"--yoksay", true},         {"--kaldir", true},    {"--bir-kez", true},
       {"--fazlalari-sil", false}, {"--taban-url", true}, {"--uretim", true},
-      {"--gecerlilik", true},     {"--yansi", true}};
+      {"--gecerlilik", true},     {"--yansi", true},     {"--urun", true},
+      {"--kanal", true}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
   ReleaseOptions options;
@@ -147,6 +148,8 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   options.deleteExtraneous = parsed.Has("--fazlalari-sil");
   options.baseUrl = parsed.Last("--taban-url");
   options.mirrors = parsed.All("--yansi");
+  options.product = parsed.Last("--urun");
+  options.channel = parsed.Last("--kanal");
   if (parsed.Has("--taban-url") && options.baseUrl.empty())
     return UsageError(output, "manifest", "--taban-url boş olamaz");
   if (parsed.Has("--uretim") && parsed.Last("--uretim").empty())

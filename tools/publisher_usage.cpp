@@ -53,6 +53,10 @@ constexpr char kManifestUsage[] =
     "  --yansi URL                aynı yayını sunan başka bir sunucunun klasör adresi (http ya\n"
     "                             da https; tekrarlanabilir, en çok 16). Launcher'lar dosyaları\n"
     "                             bunlardan da indirir; her dosya SHA-256'sıyla denetlenir\n"
+    "  --urun AD                  yayının ürünü (product; A-Z a-z 0-9 . _ -, en çok 64).\n"
+    "                             Ürün adıyla derlenmiş launcher'lar yalnız aynı ürünü ve\n"
+    "                             kanalı adlandıran manifesti kabul eder\n"
+    "  --kanal AD                 --urun ile: yayının kanalı (channel; ör. test, canli)\n"
     "  Dosyalar yol baytlarına göre sıralanır. Büyük klasörlerde ilerleme 2 saniyede bir\n"
     "  stderr'e yazılır; sonunda stdout'a tek satır özet yazılır.";
 

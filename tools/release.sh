@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 
 # Every setting a release build takes from the environment. A new CMake
 # setting is forwarded by adding its name here.
-RELEASE_SETTINGS=(DL_RELEASE_PUBLIC_KEY DL_DEFAULT_BASE_URL DL_COMPANY_NAME
+RELEASE_SETTINGS=(DL_RELEASE_PUBLIC_KEY DL_DEFAULT_BASE_URL DL_COMPANY_NAME DL_GENERATION_FLOOR
+                  DL_PRODUCT_NAME DL_PRODUCT_CHANNEL
                   DL_LINK_PORTAL DL_LINK_TOPLULUK DL_LINK_VIDEO DL_LINK_KRONIK)
 
 fail() { echo "release: $*" >&2; exit 2; }

@@ -107,6 +107,17 @@ void CheckOptions(const ReleaseOptions& options, ReleaseBuild& build) {
     build.problems.push_back(FormatNarrow("en çok %zu --yansi verilebilir", kMaxManifestMirrors));
   for (const std::string& pattern : options.ignore)
     if (Trim(pattern).empty()) build.problems.push_back("--yoksay boş olamaz");
+  // The same form the launcher's build takes for its own product name.
+  const auto isName = [](const std::string& text) {
+    return text.size() <= 64 && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                       "0123456789._-") == std::string::npos;
+  };
+  if (!isName(options.product))
+    build.problems.push_back("--urun en çok 64 karakter olmalı (A-Z a-z 0-9 . _ -): " + PrintablePath(options.product));
+  if (!isName(options.channel))
+    build.problems.push_back("--kanal en çok 64 karakter olmalı (A-Z a-z 0-9 . _ -): " + PrintablePath(options.channel));
+  if (!options.channel.empty() && options.product.empty())
+    build.problems.push_back("--kanal yalnız --urun ile verilebilir");
   if (!options.baseUrl.empty()) {
     // The launcher appends each file's path to this text as it stands.
     if (options.baseUrl.back() != '/')
@@ -189,6 +200,8 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
   root.Set("generatedAtUtc", JsonValue(options.generatedAtUtc.empty() ? IsoUtcNow() : options.generatedAtUtc));
   if (!options.expiresUtc.empty()) root.Set("expiresUtc", JsonValue(options.expiresUtc));
   if (!options.baseUrl.empty()) root.Set("baseUrl", JsonValue(options.baseUrl));
+  if (!options.product.empty()) root.Set("product", JsonValue(options.product));
+  if (!options.channel.empty()) root.Set("channel", JsonValue(options.channel));
   JsonValue launch(JsonKind::Object);
   launch.Set("exe", JsonValue(exe));
   launch.Set("args", JsonValue(options.launchArgs));

@@ -37,6 +37,11 @@ struct ReleaseOptions {
   // "mirrors": folder URLs of other servers holding the same release (http or
   // https, at most kMaxManifestMirrors); written only when not empty.
   std::vector<std::string> mirrors;
+  // "product" and "channel": the product the release is for and its channel
+  // (1-64 of A-Z a-z 0-9 . _ -); each written only when not empty. Launchers
+  // built for a product take only releases that name it and their channel.
+  std::string product;
+  std::string channel;
   // Files of at least this many bytes get a block index ("blocks/" beside the
   // manifest) so launchers can fetch only their changed blocks; 0: none.
   uint64_t blockIndexMinSize = kDefaultBlockIndexMinSize;

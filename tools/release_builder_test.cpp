@@ -150,6 +150,12 @@ TEST_F(ReleaseBuilderTest, WrongOptionsAreAllNamedAndNothingIsWritten) {
        "--yansi http ya da https adresi olmalı: ftp://b/yama/"},
       {"too many mirrors", [](ReleaseOptions& o) { o.mirrors = std::vector<std::string>(17, "http://a/"); },
        "en çok 16 --yansi verilebilir"},
+      {"product with a blank", [](ReleaseOptions& o) { o.product = "Tarn Hollow"; },
+       "--urun en çok 64 karakter olmalı (A-Z a-z 0-9 . _ -): Tarn Hollow"},
+      {"channel too long", [](ReleaseOptions& o) { o.product = "tarnhollow", o.channel = std::string(65, 'k'); },
+       "--kanal en çok 64 karakter olmalı (A-Z a-z 0-9 . _ -): " + std::string(65, 'k')},
+      {"channel without product", [](ReleaseOptions& o) { o.channel = "test"; },
+       "--kanal yalnız --urun ile verilebilir"},
   };
   for (const Row& row : rows) {
     ReleaseOptions options;

@@ -115,6 +115,8 @@ bool ReadTree(const char* data, size_t length, Manifest& manifest, std::string& 
   if (!ReadFormat(root, manifest.format, error)) return false;
   ReadText(root, "generatedAtUtc", manifest.generatedAtUtc);
   ReadText(root, "expiresUtc", manifest.expiresUtc);
+  ReadText(root, "product", manifest.product);
+  ReadText(root, "channel", manifest.channel);
   ReadText(root, "baseUrl", manifest.baseUrl);
   if (const JsonValue* member = root.Find("deleteExtraneous"))
     manifest.deleteExtraneous = member->kind == JsonKind::Bool && member->boolean;

@@ -55,6 +55,11 @@ struct Manifest {
   // checks each (only http and https URLs are used); a list of another type
   // counts as none.
   std::vector<std::string> mirrors;
+  // The product and channel the release is for ("product", "channel"), as
+  // written; empty when not named. A launcher built for a product refuses a
+  // release for another (product_check.h); one built for none ignores them.
+  std::string product;
+  std::string channel;
 };
 
 inline constexpr size_t kMaxManifestMirrors = 16;

@@ -192,6 +192,8 @@ enum Member : unsigned {
   kFiles = 128,
   kExpires = 256,
   kMirrors = 512,
+  kProduct = 1024,
+  kChannel = 2048,
 };
 
 bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manifest& manifest,
@@ -202,6 +204,8 @@ bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manife
     return FirstTime(seen, kFormat) && cursor.Integer(format) && CheckFormat(format, manifest.format, unused);
   if (key == "generatedAtUtc") return FirstTime(seen, kGeneratedAt) && ReadText(cursor, manifest.generatedAtUtc);
   if (key == "expiresUtc") return FirstTime(seen, kExpires) && ReadText(cursor, manifest.expiresUtc);
+  if (key == "product") return FirstTime(seen, kProduct) && ReadText(cursor, manifest.product);
+  if (key == "channel") return FirstTime(seen, kChannel) && ReadText(cursor, manifest.channel);
   if (key == "baseUrl") return FirstTime(seen, kBaseUrl) && ReadText(cursor, manifest.baseUrl);
   if (key == "deleteExtraneous")
     return FirstTime(seen, kDeleteExtraneous) && ReadFlag(cursor, manifest.deleteExtraneous);

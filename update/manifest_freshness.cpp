@@ -13,6 +13,13 @@ std::wstring Text(std::string_view utf8) { return ToUtf16(std::string(utf8)); }
 FreshnessJudgement JudgeManifestFreshness(std::string_view generatedAtUtc, std::string_view expiresUtc,
                                           std::string_view newestAccepted, int64_t now) {
   FreshnessJudgement judged;
+  int64_t claimed = 0;
+  if (ParseReleaseTime(generatedAtUtc, claimed) && claimed - now > kMaxGenerationLeadSeconds) {
+    judged.verdict = Freshness::Future;
+    judged.status = L"GELECEK TARİHLİ: sunucudaki manifestin üretim zamanı (" + Text(generatedAtUtc) +
+                    L") bu bilgisayarın saatinden (" + ToUtf16(FormatReleaseTime(now)) + L") bir günden fazla ileride";
+    return judged;
+  }
   int64_t floor = 0;
   if (ParseReleaseTime(newestAccepted, floor)) {
     int64_t generated = 0;

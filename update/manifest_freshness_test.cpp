@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/unicode.h"
+#include "update/generation_floor.h"
 #include "update/release_time.h"
 
 namespace dl {
@@ -14,7 +15,7 @@ int64_t At(const char* text) {
   return seconds;
 }
 
-TEST(ManifestFreshnessTest, OlderAndExpiredManifestsAreRefused) {
+TEST(ManifestFreshnessTest, OlderExpiredAndFutureManifestsAreRefused) {
   constexpr char kNow[] = "2026-12-14T06:00:00Z";
   struct Row {
     const char* name;
@@ -46,6 +47,13 @@ TEST(ManifestFreshnessTest, OlderAndExpiredManifestsAreRefused) {
        Freshness::Older,
        "ESKİ SÜRÜM: sunucudaki manifest (üretim 2026-11-01T00:00:00Z) bu kurulumun kabul ettiği son manifestten "
        "(üretim 2026-12-01T00:00:00Z) eski"},
+      {"a day ahead of the clock", "2026-12-15T06:00:00Z", "", "", Freshness::Fresh, ""},
+      {"a day and a second ahead", "2026-12-15T06:00:01Z", "", "", Freshness::Future,
+       "GELECEK TARİHLİ: sunucudaki manifestin üretim zamanı (2026-12-15T06:00:01Z) bu bilgisayarın saatinden "
+       "(2026-12-14T06:00:00Z) bir günden fazla ileride"},
+      {"far ahead, past the stored time", "2099-01-01T00:00:00Z", "", "2026-12-01T00:00:00Z", Freshness::Future,
+       "GELECEK TARİHLİ: sunucudaki manifestin üretim zamanı (2099-01-01T00:00:00Z) bu bilgisayarın saatinden "
+       "(2026-12-14T06:00:00Z) bir günden fazla ileride"},
       {"newer but expired", "2026-12-02T00:00:00Z", "2026-12-03T00:00:00Z", "2026-12-01T00:00:00Z", Freshness::Expired,
        "SÜRESİ DOLMUŞ: sunucudaki manifestin geçerliliği 2026-12-03T00:00:00Z tarihinde bitti (bu bilgisayarın "
        "saati 2026-12-14T06:00:00Z)"},
@@ -75,6 +83,22 @@ TEST(ManifestFreshnessTest, TheStoredTimeOnlyMovesForward) {
   for (const Row& row : rows)
     EXPECT_EQ(IsNewerThanAccepted(row.generated, row.newestAccepted), row.newer)
         << row.generated << " / " << row.newestAccepted;
+}
+
+// The build's floor stands in for a stored time that is missing, unreadable or
+// older; a later stored time wins.
+TEST(ManifestFreshnessTest, TheBuildsFloorStandsInForAMissingOrOlderStoredTime) {
+  const std::string floor(BuiltInGenerationFloor());
+  int64_t seconds = 0;
+  ASSERT_TRUE(ParseReleaseTime(floor, seconds)) << floor;
+  const std::string before = FormatReleaseTime(seconds - 1), after = FormatReleaseTime(seconds + 1);
+  struct Row {
+    std::string stored;
+    std::string wanted;
+  } const rows[] = {{"", floor}, {"bozuk", floor}, {before, floor}, {floor, floor}, {after, after}};
+  for (const Row& row : rows) EXPECT_EQ(GenerationFloorFor(row.stored), row.wanted) << row.stored;
+  EXPECT_EQ(JudgeManifestFreshness(before, "", GenerationFloorFor(""), seconds).verdict, Freshness::Older);
+  EXPECT_EQ(JudgeManifestFreshness(floor, "", GenerationFloorFor(""), seconds).verdict, Freshness::Fresh);
 }
 
 }  // namespace

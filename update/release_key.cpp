@@ -40,37 +40,95 @@ constexpr bool IsName(std::string_view text) {
   return true;
 }
 
-// Calls `entry(name, hex)` for each entry in order; false at the first
-// malformed one.
-template <typename Fn>
-constexpr bool ForEachEntry(std::string_view text, Fn entry) {
+struct Entry {
+  std::string_view name;  // empty: the name is made from the position
+  std::string_view hex;
+};
+
+// One more than a list may hold, so "too many" is told apart from "enough".
+struct Entries {
+  std::array<Entry, kMaxReleaseKeys + 1> items{};
+  size_t count = 0;
+  bool wellFormed = true;
+};
+
+// The entries in order, stopping after one more than a list may hold or at the
+// first malformed one.
+constexpr Entries SplitEntries(std::string_view text) {
+  Entries entries;
   size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && entries.count < entries.items.size()) {
     while (i < text.size() && IsSeparator(text[i])) ++i;
     const size_t start = i;
     while (i < text.size() && !IsSeparator(text[i])) ++i;
     if (i == start) break;
     const std::string_view item = text.substr(start, i - start);
     const size_t equals = item.find('=');
-    const std::string_view name = equals == std::string_view::npos ? std::string_view() : item.substr(0, equals);
-    const std::string_view hex = equals == std::string_view::npos ? item : item.substr(equals + 1);
-    if (equals != std::string_view::npos && !IsName(name)) return false;
-    if (!IsKeyText(hex)) return false;
-    if (!entry(name, hex)) return false;
+    Entry entry{std::string_view(), item};
+    if (equals != std::string_view::npos) {
+      entry = Entry{item.substr(0, equals), item.substr(equals + 1)};
+      if (!IsName(entry.name)) entries.wellFormed = false;
+    }
+    if (!IsKeyText(entry.hex)) entries.wellFormed = false;
+    if (!entries.wellFormed) return entries;
+    entries.items[entries.count++] = entry;
   }
+  return entries;
+}
+
+// Whether `name` is the name an unnamed entry at `position` (0-based) gets.
+constexpr bool IsMadeName(std::string_view name, size_t position) {
+  if (position == 0) return name == std::string_view(kFirstKeyName);
+  constexpr std::string_view kPrefix = "anahtar-";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+  size_t number = position + 1;
+  std::string_view digits = name.substr(kPrefix.size());
+  if (digits.empty()) return false;
+  for (size_t i = digits.size(); i-- > 0; number /= 10) {
+    if (number == 0 || digits[i] != static_cast<char>('0' + number % 10)) return false;
+  }
+  return number == 0 && digits[0] != '0';
+}
+
+constexpr bool SameName(const Entry& a, size_t aPosition, const Entry& b, size_t bPosition) {
+  if (!a.name.empty() && !b.name.empty()) return a.name == b.name;
+  if (!a.name.empty()) return IsMadeName(a.name, bPosition);
+  if (!b.name.empty()) return IsMadeName(b.name, aPosition);
+  return false;  // two made names differ by their positions
+}
+
+constexpr bool SameKey(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (HexValue(a[i]) != HexValue(b[i])) return false;
   return true;
 }
 
-constexpr size_t CountEntries(std::string_view text) {
-  size_t count = 0;
-  if (!ForEachEntry(text, [&](std::string_view, std::string_view) { return ++count, true; })) return 0;
-  return count;
+// The one verdict on a setting's text, for the build (static_assert below) and
+// the program alike: null when it is one to kMaxReleaseKeys well-formed entries
+// with no key and no name (given or made) twice, else the English reason.
+// cmake/DlReleaseSettings.cmake follows the same rules, and
+// tests/release/release_key_table_test.sh holds the two to one verdict.
+constexpr const char* ReleaseKeyListProblem(std::string_view text) {
+  const Entries entries = SplitEntries(text);
+  if (!entries.wellFormed) return "each key must be 64 hexadecimal characters, optionally written as name=key";
+  if (entries.count == 0) return "no key given";
+  if (entries.count > kMaxReleaseKeys) return "at most 4 keys";
+  for (size_t i = 0; i < entries.count; ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (SameKey(entries.items[i].hex, entries.items[j].hex)) return "a key is given twice";
+      if (SameName(entries.items[i], i, entries.items[j], j)) return "a name is given twice";
+    }
+  }
+  return nullptr;
 }
 
-// A malformed setting must stop the build, not yield a launcher that trusts nothing.
-static_assert(CountEntries(DL_RELEASE_PUBLIC_KEY) >= 1 && CountEntries(DL_RELEASE_PUBLIC_KEY) <= kMaxReleaseKeys,
+static_assert(kMaxReleaseKeys == 4, "ReleaseKeyListProblem's text names the limit");
+
+// A setting the program would refuse must stop the build: a launcher with no
+// key must never be built.
+static_assert(ReleaseKeyListProblem(DL_RELEASE_PUBLIC_KEY) == nullptr,
               "DL_RELEASE_PUBLIC_KEY must be one to four keys of 64 hexadecimal characters, each optionally "
-              "written as name=key");
+              "written as name=key, with no key or name twice");
 
 std::array<uint8_t, 32> DecodeKey(std::string_view text) {
   std::array<uint8_t, 32> key{};
@@ -82,36 +140,19 @@ std::array<uint8_t, 32> DecodeKey(std::string_view text) {
 }  // namespace
 
 bool ParseReleaseKeyList(std::string_view text, std::vector<ReleaseKey>& keys, std::string& error) {
-  std::vector<ReleaseKey> parsed;
-  std::string problem;
-  const bool wellFormed = ForEachEntry(text, [&](std::string_view name, std::string_view hex) {
-    ReleaseKey key;
-    key.publicKey = DecodeKey(hex);
-    key.name = !name.empty()    ? std::string(name)
-               : parsed.empty() ? std::string(kFirstKeyName)
-                                : FormatNarrow("anahtar-%zu", parsed.size() + 1);
-    for (const ReleaseKey& earlier : parsed) {
-      if (earlier.publicKey == key.publicKey) problem = "a key is given twice";
-      if (earlier.name == key.name) problem = "the name " + key.name + " is given twice";
-    }
-    parsed.push_back(std::move(key));
-    return problem.empty();
-  });
-  if (!problem.empty()) {
+  if (const char* problem = ReleaseKeyListProblem(text)) {
     error = problem;
     return false;
   }
-  if (!wellFormed) {
-    error = "each key must be 64 hexadecimal characters, optionally written as name=key";
-    return false;
-  }
-  if (parsed.empty()) {
-    error = "no key given";
-    return false;
-  }
-  if (parsed.size() > kMaxReleaseKeys) {
-    error = FormatNarrow("at most %zu keys", kMaxReleaseKeys);
-    return false;
+  const Entries entries = SplitEntries(text);
+  std::vector<ReleaseKey> parsed;
+  for (size_t i = 0; i < entries.count; ++i) {
+    ReleaseKey key;
+    key.publicKey = DecodeKey(entries.items[i].hex);
+    key.name = !entries.items[i].name.empty() ? std::string(entries.items[i].name)
+               : i == 0                       ? std::string(kFirstKeyName)
+                                              : FormatNarrow("anahtar-%zu", i + 1);
+    parsed.push_back(std::move(key));
   }
   keys = std::move(parsed);
   return true;
@@ -119,7 +160,9 @@ bool ParseReleaseKeyList(std::string_view text, std::vector<ReleaseKey>& keys, s
 
 const std::vector<ReleaseKey>& ReleaseKeys() {
   // Built on first use rather than at start-up, so no other static's
-  // initialisation order matters; the static_assert above keeps it from failing.
+  // initialisation order matters. The static_assert above keeps the parse from
+  // failing; were it to fail, the table stays empty and, as signatures are
+  // still checked, no manifest verifies.
   static const std::vector<ReleaseKey> keys = [] {
     std::vector<ReleaseKey> parsed;
     std::string error;
@@ -135,8 +178,7 @@ std::string ReleasePublicKeyHex() {
 }
 
 const std::array<uint8_t, 32>& ReleasePublicKey() {
-  // Empty only for a setting that names one key twice, which the configuration
-  // refuses (cmake/DlReleaseSettings.cmake); then nothing verifies.
+  // Never empty: the build refuses a setting the parser would (see above).
   static const std::array<uint8_t, 32> kNone{};
   return ReleaseKeys().empty() ? kNone : ReleaseKeys().front().publicKey;
 }

@@ -58,8 +58,11 @@ TEST(ReleaseKeyTest, TheSettingHoldsOneKeyOrAShortList) {
       {"ş=" + dev, "each key must be 64 hexadecimal characters, optionally written as name=key"},
       {std::string(33, 'a') + "=" + dev, "each key must be 64 hexadecimal characters, optionally written as name=key"},
       {dev + "," + Upper(dev), "a key is given twice"},
-      {"a=" + dev + ",a=" + second, "the name a is given twice"},
-      {"anahtar-2=" + dev + "," + second, "the name anahtar-2 is given twice"},
+      {"a=" + dev + ",a=" + second, "a name is given twice"},
+      {"anahtar-2=" + dev + "," + second, "a name is given twice"},
+      {second + ",tarnh-2026-11=" + dev, "a name is given twice"},
+      {"anahtar-1=" + dev + "," + second, "anahtar-1:1b56609b71ea2a81 anahtar-2:d30478df35f214dd "},
+      {"anahtar-02=" + second + "," + dev, "anahtar-02:d30478df35f214dd anahtar-2:1b56609b71ea2a81 "},
       {dev + "," + second + "," + kThird + "," + kFourth + "," + kFifth, "at most 4 keys"},
   };
   for (const Row& row : rows) {

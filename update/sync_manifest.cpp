@@ -12,7 +12,9 @@
 #include "update/accepted_release.h"
 #include "update/check_signature.h"
 #include "update/fetch_signature.h"
+#include "update/generation_floor.h"
 #include "update/manifest_freshness.h"
+#include "update/product_check.h"
 #include "update/release_time.h"
 #include "update/signature_guard.h"
 
@@ -26,12 +28,9 @@ constexpr auto kPauseStep = std::chrono::milliseconds(50);
 // is wrong with it: its tree stays within a few tens of megabytes.
 constexpr size_t kParseUnverifiedLimit = 1024 * 1024;
 
-bool CheckingSignatures(const SyncOptions& options) {
-  if (options.signaturePolicy == SignaturePolicy::Off || options.trustedKeys == nullptr) return false;
-  for (int32_t i = 0; i < options.trustedKeyCount; ++i)
-    if (options.trustedKeys[i].keyName != nullptr && options.trustedKeys[i].keyName[0] != '\0') return true;
-  return false;
-}
+// Only the explicit setting turns checking off: a key table that came out
+// empty checks on and verifies nothing, rather than accepting everything.
+bool CheckingSignatures(const SyncOptions& options) { return options.signaturePolicy != SignaturePolicy::Off; }
 
 // False when the cancel flag was seen during the pause.
 bool PauseBeforeRetry(const SyncRun& run) {
@@ -91,20 +90,40 @@ struct ServerAnswer {
   Manifest manifest;  // when Accepted
 };
 
-// The rollback and freeze guard, after the signature accepted the manifest and
-// before anything of it is stored. False when the manifest must not be used;
-// the run's signature fields then say why.
-bool PassesFreshnessGuard(SyncRun& run, const Manifest& manifest, const std::string& newestAccepted,
-                          ServerAnswer& answer) {
-  const FreshnessJudgement judged =
-      JudgeManifestFreshness(manifest.generatedAtUtc, manifest.expiresUtc, newestAccepted, NowReleaseTime());
-  if (judged.verdict == Freshness::Fresh) return true;
+// Marks the run's answer as refused for `refusal` with `status`.
+void Refuse(SyncRun& run, ManifestRefusal refusal, const std::wstring& status, ServerAnswer& answer) {
   run.result.signatureFailed = true;
-  run.result.signatureStatus = judged.status;
-  run.result.refusal = judged.verdict == Freshness::Older ? ManifestRefusal::Older : ManifestRefusal::Expired;
+  run.result.signatureStatus = status;
+  run.result.refusal = refusal;
   answer.kind = ServerAnswer::Refused;
-  answer.reason = judged.status;
-  run.Log(L"Manifest reddedildi: " + judged.status);
+  answer.reason = status;
+  run.Log(L"Manifest reddedildi: " + status);
+}
+
+// The product, rollback and freeze guards, after the signature accepted the
+// manifest and before anything of it is stored. False when the manifest must
+// not be used; the run's signature fields then say why.
+bool PassesReleaseGuards(SyncRun& run, const Manifest& manifest, const ManifestRules& rules, ServerAnswer& answer) {
+  const std::wstring otherProduct = ProductMismatch(manifest, run.options.productName, run.options.productChannel);
+  if (!otherProduct.empty()) {
+    Refuse(run, ManifestRefusal::Product, otherProduct, answer);
+    return false;
+  }
+  // A fresh installation has nothing stored: the build's floor keeps a
+  // replayed old release out all the same. Every release the publisher signs
+  // carries a readable time; one without is judged by the stored time alone.
+  int64_t generated = 0;
+  const std::string_view floor = rules.checking && ParseReleaseTime(manifest.generatedAtUtc, generated)
+                                     ? GenerationFloorFor(rules.newestAccepted)
+                                     : std::string_view(rules.newestAccepted);
+  const FreshnessJudgement judged =
+      JudgeManifestFreshness(manifest.generatedAtUtc, manifest.expiresUtc, floor, NowReleaseTime());
+  if (judged.verdict == Freshness::Fresh) return true;
+  Refuse(run,
+         judged.verdict == Freshness::Older    ? ManifestRefusal::Older
+         : judged.verdict == Freshness::Future ? ManifestRefusal::Future
+                                               : ManifestRefusal::Expired,
+         judged.status, answer);
   return false;
 }
 
@@ -130,7 +149,7 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
       answer.kind = ServerAnswer::Invalid;
       return answer;
     }
-    if (!PassesFreshnessGuard(run, manifest, rules.newestAccepted, answer)) return answer;
+    if (!PassesReleaseGuards(run, manifest, rules, answer)) return answer;
     Store(StoredManifestPath(options.dataDir), body);
     answer.kind = ServerAnswer::Accepted;
     answer.manifest = std::move(manifest);
@@ -165,7 +184,7 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
     answer.kind = ServerAnswer::Invalid;
     return answer;
   }
-  if (!PassesFreshnessGuard(run, manifest, rules.newestAccepted, answer)) return answer;
+  if (!PassesReleaseGuards(run, manifest, rules, answer)) return answer;
   run.result.signatureStatus = status;
   run.Log(L"Manifest imzası: " + status);
   Store(StoredManifestPath(options.dataDir), body);
@@ -187,6 +206,27 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
 }  // namespace
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
+
+FetchedSignature ReadStoredSignature(const std::wstring& dataDir) {
+  FetchedSignature stored;
+  stored.outcome = SignatureFetch::NotFound;
+  const std::wstring signaturePath = StoredManifestPath(dataDir) + L".sig";
+  if (StatFile(signaturePath).exists) {
+    stored.outcome = ReadWholeFile(signaturePath, stored.text) ? SignatureFetch::Found : SignatureFetch::Failed;
+    stored.error = L"kayıtlı imza dosyası okunamadı";
+  }
+  return stored;
+}
+
+bool StoredManifestVerifies(const SyncOptions& options, const std::string& body, const FetchedSignature& signature,
+                            std::wstring& status) {
+  if (!CheckingSignatures(options)) return true;
+  const bool required = options.signaturePolicy == SignaturePolicy::Required || GuardFileExists(options.dataDir);
+  const SignatureJudgement judged =
+      JudgeManifestSignature(body, signature, required, options.trustedKeys, options.trustedKeyCount);
+  status = judged.status;
+  return judged.check == SignatureCheck::Verified || judged.check == SignatureCheck::UnsignedAccepted;
+}
 
 ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>& servers) {
   const SyncOptions& options = run.options;

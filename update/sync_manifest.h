@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "update/check_signature.h"
 #include "update/manifest.h"
 #include "update/sync_state.h"
 
@@ -46,5 +47,18 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
 
 // dataDir + separator + "manifest.json": the last accepted manifest.
 std::wstring StoredManifestPath(const std::wstring& dataDir);
+
+// The signature stored beside the stored manifest (StoredManifestPath +
+// ".sig"): Found with its text, NotFound, or Failed when it cannot be read.
+FetchedSignature ReadStoredSignature(const std::wstring& dataDir);
+
+// Whether stored manifest bytes `body` still verify with their stored
+// `signature` under the run's keys and policy, as a server's manifest would: a
+// file in the data folder is no more trusted than one from the network. True
+// without a look when signatures are off, and for an unsigned one while the
+// policy still accepts unsigned manifests; false with the Turkish status
+// otherwise.
+bool StoredManifestVerifies(const SyncOptions& options, const std::string& body, const FetchedSignature& signature,
+                            std::wstring& status);
 
 }  // namespace dl

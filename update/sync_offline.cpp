@@ -46,6 +46,19 @@ RefusalTexts TextsFor(ManifestRefusal refusal) {
               L"%zu dosya eksik ya da farklı.",
               L"Sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil); güncelleme uygulanmadı. "
               L"Dosyalar son doğrulanan hâle göre doğru."};
+    case ManifestRefusal::Future:
+      return {L"Sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış olabilir); "
+              L"güncelleme uygulanmadı.",
+              L"Sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış olabilir); "
+              L"güncelleme uygulanmadı ve %zu dosya eksik ya da farklı.",
+              L"Sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış olabilir); "
+              L"güncelleme uygulanmadı. Dosyalar son doğrulanan hâle göre doğru."};
+    case ManifestRefusal::Product:
+      return {L"Sunucudaki sürüm bu oyunun ya da kanalın değil; güncelleme uygulanmadı.",
+              L"Sunucudaki sürüm bu oyunun ya da kanalın değil; güncelleme uygulanmadı ve %zu dosya eksik ya da "
+              L"farklı.",
+              L"Sunucudaki sürüm bu oyunun ya da kanalın değil; güncelleme uygulanmadı. Dosyalar son doğrulanan "
+              L"hâle göre doğru."};
     default:
       return {L"Güncelleme doğrulanamadı (imza tutmadı); güncelleme uygulanmadı.",
               L"Güncelleme doğrulanamadı (imza tutmadı) ve %zu dosya eksik ya da farklı.",
@@ -67,6 +80,16 @@ SyncResult RunOffline(SyncRun& run, const std::wstring& lastError) {
       !ParseManifest(body.data(), body.size(), manifest, parseError)) {
     return FinishSyncResult(run, SyncOutcome::Offline,
                             refused ? std::wstring(texts.nothingStored) : L"Sunucuya ulaşılamadı: " + lastError);
+  }
+  // The stored copy vouches for the files only while its own signature holds:
+  // one changed in the data folder judges nothing and starts no game.
+  std::wstring storedStatus;
+  if (!StoredManifestVerifies(run.options, body, ReadStoredSignature(run.options.dataDir), storedStatus)) {
+    run.Log(L"GÜVENLİK: kayıtlı manifest DOĞRULANAMADI, kullanılmadı: " + storedStatus);
+    const std::wstring stored = L"kayıtlı dosya listesi doğrulanamadı (imza tutmadı); oyun başlatılmıyor.";
+    return FinishSyncResult(run, SyncOutcome::Offline,
+                            refused ? std::wstring(texts.nothingStored) + L" Ayrıca " + stored
+                                    : L"Sunucuya ulaşılamadı ve " + stored);
   }
 
   AdoptManifest(run, manifest);

@@ -230,6 +230,31 @@ TEST_F(SyncRunTest, ARequiredSignatureThatNeverVerifiesAppliesNothing) {
     EXPECT_TRUE(HasLine(log, line)) << line;
 }
 
+// A key table that came out empty never turns checking off: only the explicit
+// policy does.
+TEST_F(SyncRunTest, AnEmptyKeyTableVerifiesNothingInsteadOfCheckingNothing) {
+  Release("a.txt", "a");
+  Publish();
+  const TrustedKey unnamedOnly[] = {{nullptr, {}}};
+  struct Row {
+    const char* name;
+    const TrustedKey* keys;
+    int32_t count;
+  } const rows[] = {{"no table", nullptr, 0}, {"no row", unnamedOnly, 0}, {"only unnamed rows", unnamedOnly, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    options_.signaturePolicy = SignaturePolicy::Required;
+    options_.trustedKeys = row.keys;
+    options_.trustedKeyCount = row.count;
+    const SyncResult result = Run();
+    EXPECT_EQ(result.outcome, SyncOutcome::Offline);
+    EXPECT_TRUE(result.signatureFailed);
+    EXPECT_NE(result.signatureStatus, L"kapalı");
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_FALSE(StatFile(StoredManifestPath(options_.dataDir)).exists);
+  }
+}
+
 TEST_F(SyncRunTest, CancellingDuringTheSignaturePauseEndsTheRunPromptly) {
   Release("a.txt", "a");
   Publish();

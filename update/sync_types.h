@@ -46,6 +46,10 @@ struct SyncOptions {
   // order, and for files with it. Entries that are not http(s) URLs are
   // ignored with a log line.
   std::vector<std::string> mirrors;
+  // The product (and channel) this launcher is built for: a manifest naming
+  // another is refused. Empty productName: any release is taken.
+  std::string productName;
+  std::string productChannel;
 };
 
 // Counters of the scan's hashing (a view of SyncProgress's scan block).
@@ -85,9 +89,10 @@ struct SyncProgress {
 
 // Why a server manifest that arrived was not used: its signature failed three
 // times, it is older than the newest one this installation accepted
-// (rollback), or its validity ended (a frozen server). The run then falls back
-// to the stored manifest with signatureFailed set.
-enum class ManifestRefusal : int32_t { None = 0, Signature, Older, Expired };
+// (rollback), its validity ended (a frozen server), or it is dated more than a
+// day after the player's clock, or it is for another product or channel. The
+// run then falls back to the stored manifest with signatureFailed set.
+enum class ManifestRefusal : int32_t { None = 0, Signature, Older, Expired, Future, Product };
 
 enum class SyncOutcome : int32_t { Ok = 0, Offline = 1, Error = 2, Cancelled = 3, Restart = 4, GameOpen = 5 };
 

@@ -90,6 +90,36 @@ TEST_F(GameStartTest, OnlyAVerifiedStateStartsTheGame) {
   EXPECT_FALSE(GameArguments().empty());
 }
 
+// The stored manifest vouches for the files only while its stored signature
+// holds: one changed in the data folder is not used and starts no game.
+TEST_F(GameStartTest, AStoredManifestThatNoLongerVerifiesStartsNothing) {
+  const PublishedRelease release = GameRelease("argumanlar");
+  ExpectRun(Run(release.Url()), 0, {{"sonuc", "Tamam"}});
+  MakeGameRunnable();
+  Write("Server.ini", "[Patch]\r\nAllowOfflineStart=1\r\n");
+  std::string stored = Read("LauncherData/manifest.json");
+  const size_t args = stored.find("argumanlar");
+  ASSERT_NE(args, std::string::npos) << stored;
+  stored.replace(args, 10, "ARGUMANLAR");
+  Write("LauncherData/manifest.json", stored);
+
+  const LauncherRun offline = Run("http://127.0.0.1:1/oyun/", {L"--baslat"});
+  ExpectRun(offline, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "0"}});
+  EXPECT_TRUE(offline.Logged("GÜVENLİK: kayıtlı manifest DOĞRULANAMADI, kullanılmadı: TUTMADI")) << Describe(offline);
+  EXPECT_EQ(offline.Message(), "Sunucuya ulaşılamadı ve kayıtlı dosya listesi doğrulanamadı (imza tutmadı); oyun "
+                               "başlatılmıyor.");
+  EXPECT_TRUE(offline.Logged("Oyun başlatılmadı (eşleme başarısız).")) << Describe(offline);
+  EXPECT_FALSE(Exists("oyun_argumanlar.txt"));
+
+  // A stored signature that went missing is no better.
+  Write("LauncherData/manifest.json", Read("LauncherData/manifest.json").replace(args, 10, "argumanlar"));
+  ASSERT_TRUE(RemovePath(InRoot("LauncherData/manifest.json.sig")));
+  const LauncherRun unsigned_ = Run("http://127.0.0.1:1/oyun/", {L"--baslat"});
+  ExpectRun(unsigned_, 2, {{"sonuc", "Cevrimdisi"}, {"cevrimdisi_dogru", "0"}});
+  EXPECT_TRUE(unsigned_.Logged("GÜVENLİK: kayıtlı manifest DOĞRULANAMADI")) << Describe(unsigned_);
+  EXPECT_FALSE(Exists("oyun_argumanlar.txt"));
+}
+
 TEST_F(GameStartTest, AWatchedGameThatCrashesIsReportedAndACleanExitIsNot) {
   struct Row {
     const char* name;

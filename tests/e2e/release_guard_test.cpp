@@ -4,6 +4,7 @@
 // message and OZET_IMZA state.
 
 #include "tests/e2e/silent_launcher_fixture.h"
+#include "update/generation_floor.h"
 #include "update/release_time.h"
 
 namespace dl {
@@ -12,6 +13,11 @@ namespace {
 constexpr char kOlderMatch[] =
     "Sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski; güncelleme uygulanmadı. Dosyalar son doğrulanan "
     "hâle göre doğru.";
+constexpr char kOlderNothingStored[] =
+    "Sunucudaki sürüm, bu kurulumun kabul ettiği son sürümden eski; güncelleme uygulanmadı.";
+constexpr char kFutureNothingStored[] =
+    "Sunucudaki sürümün üretim zamanı bu bilgisayarın saatinden ileride (saat yanlış olabilir); güncelleme "
+    "uygulanmadı.";
 constexpr char kExpiredNothingStored[] =
     "Sunucudaki sürümün geçerlilik süresi dolmuş (sunucu güncel değil); güncelleme uygulanmadı.";
 constexpr char kExpiredMatch[] =
@@ -104,6 +110,35 @@ TEST_F(ReleaseGuardTest, AnExpiredReleaseIsRefusedWithOrWithoutAStoredOne) {
   ExpectInstalled(valid);
   EXPECT_TRUE(Read("LauncherData/manifest.json") == valid.manifestText);
   EXPECT_EQ(Accepted(), "2026-06-01T00:00:00Z\r\n");
+}
+
+// A fresh installation has no stored time: the build's floor refuses a replayed
+// release signed before it, and a release dated years ahead (a leaked key's
+// attempt to pin every later one) is refused and leaves no time behind.
+TEST_F(ReleaseGuardTest, AFreshInstallRefusesReleasesBelowTheFloorOrFarAhead) {
+  const std::string floor(BuiltInGenerationFloor());
+  int64_t floorSeconds = 0;
+  ASSERT_TRUE(ParseReleaseTime(floor, floorSeconds));
+  const std::string beforeFloor = FormatReleaseTime(floorSeconds - 1);
+  const PublishedRelease replayed = Publish(GameFiles(), Stamped(beforeFloor.c_str()));
+  ExpectRefused(Run(replayed.Url()), replayed,
+                "ESKİ SÜRÜM: sunucudaki manifest (üretim " + beforeFloor +
+                    ") bu kurulumun kabul ettiği son manifestten (üretim " + floor + ") eski",
+                kOlderNothingStored, false);
+
+  const PublishedRelease pinning = Publish(GameFiles(), Stamped("2099-01-01T00:00:00Z"));
+  ExpectRefused(Run(pinning.Url()), pinning,
+                "GELECEK TARİHLİ: sunucudaki manifestin üretim zamanı (2099-01-01T00:00:00Z) bu bilgisayarın saatinden",
+                kFutureNothingStored, false);
+  EXPECT_FALSE(Exists("LauncherData/manifest.json"));
+  EXPECT_FALSE(Exists("LauncherData/son_uretim.txt"));
+  EXPECT_FALSE(Exists("Duskmere.exe"));
+
+  // A clock a few hours behind the publisher's still updates.
+  const std::string aheadByHours = FormatReleaseTime(NowReleaseTime() + 20 * 3600);
+  const PublishedRelease current = Publish(GameFiles(), Stamped(aheadByHours.c_str()));
+  ExpectRun(Run(current.Url()), 0, {{"sonuc", "Tamam"}, {"indirilen", "3"}});
+  EXPECT_EQ(Accepted(), aheadByHours + "\r\n");
 }
 
 TEST_F(ReleaseGuardTest, AnUnreadableStoredTimeIsNoGuardAndIsReplacedByTheNextAcceptedOne) {

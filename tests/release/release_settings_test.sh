@@ -64,7 +64,9 @@ expect "release, everything given" 0 "Release settings accepted" \
   check -DDL_RELEASE=ON -DDL_RELEASE_PUBLIC_KEY=$real_key -DDL_DEFAULT_BASE_URL=$url "-DDL_COMPANY_NAME=Ağ Oyun A.Ş."
 
 # A key rotation: a short list of keys, each optionally named.
-release_with() { check -DDL_RELEASE=ON "-DDL_RELEASE_PUBLIC_KEY=$1" -DDL_DEFAULT_BASE_URL=$url -DDL_COMPANY_NAME=X; }
+release_with() {
+  check -DDL_RELEASE=ON "-DDL_RELEASE_PUBLIC_KEY=$1" -DDL_DEFAULT_BASE_URL=$url -DDL_COMPANY_NAME=X "${@:2}"
+}
 expect "release, two keys" 0 "Release settings accepted" release_with "$real_key,$new_key"
 expect "release, two named keys as a CMake list" 0 "Release settings accepted" release_with "eski=$real_key;yeni=$new_key"
 expect "release, four keys" 0 "Release settings accepted" \
@@ -83,6 +85,22 @@ expect "release, second development key" $refuse "DL_RELEASE_PUBLIC_KEY is the D
 expect "development build, both development keys" 0 "Release settings accepted" \
   check "-DDL_RELEASE_PUBLIC_KEY=$dev_key,gelistirme-2=$second_dev_key"
 
+# The generation floor: a UTC time in the one form the launcher reads.
+expect "release, a floor given" 0 "Release settings accepted" \
+  release_with "$real_key" -DDL_GENERATION_FLOOR=2026-12-14T09:30:00Z
+for bad in 2026-12-14 "2026-12-14 09:30:00" 2026-12-14T09:30:00+03:00 2026-13-01T00:00:00Z 1969-12-31T23:59:59Z ""; do
+  expect "release, floor '$bad'" $refuse "DL_GENERATION_FLOOR must be a UTC time" \
+    release_with "$real_key" "-DDL_GENERATION_FLOOR=$bad"
+done
+
+# The product a launcher takes releases for, and its channel.
+expect "release, product and channel" 0 "Release settings accepted" \
+  release_with "$real_key" -DDL_PRODUCT_NAME=tarnhollow -DDL_PRODUCT_CHANNEL=test
+expect "release, product with a quote" $refuse "DL_PRODUCT_NAME must be at most 64 of" \
+  release_with "$real_key" '-DDL_PRODUCT_NAME=a"b'
+expect "release, channel without product" $refuse "DL_PRODUCT_CHANNEL needs DL_PRODUCT_NAME" \
+  release_with "$real_key" -DDL_PRODUCT_CHANNEL=test
+
 # ./run release's script: its own refusals come before any build; the settings
 # it takes from the environment and the command line reach CMake's checks.
 # release [NAME=VALUE...] [-- ARGUMENTS...]
@@ -90,7 +108,8 @@ release() {
   local settings=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
   [ $# -eq 0 ] || shift
-  env -u DL_RELEASE_PUBLIC_KEY -u DL_DEFAULT_BASE_URL -u DL_COMPANY_NAME -u DL_ALLOW_DEV_KEY \
+  env -u DL_RELEASE_PUBLIC_KEY -u DL_DEFAULT_BASE_URL -u DL_COMPANY_NAME -u DL_GENERATION_FLOOR -u DL_PRODUCT_NAME \
+    -u DL_PRODUCT_CHANNEL -u DL_ALLOW_DEV_KEY \
     -u DL_SIGN_CERT -u DL_SIGN_KEY -u DL_SIGN_PKCS12 -u DL_SIGN_TIMESTAMP_URL -u DL_SIGN_NO_TIMESTAMP \
     DL_RELEASE_BUILD_DIR="$work/build" PATH="$(dirname "$cmake"):$PATH" "${settings[@]}" \
     "$source_dir/tools/release.sh" --yalniz-denetle "$@"
@@ -112,5 +131,9 @@ expect "script, development key flag" $refuse $'DL_COMPANY_NAME is not set\nmay 
   release -- --gelistirme-anahtari -DDL_DEFAULT_BASE_URL=$url
 expect "script, development key from the environment" $refuse $'DL_COMPANY_NAME is not set\nmay trust the DEVELOPMENT' \
   release DL_ALLOW_DEV_KEY=1 DL_DEFAULT_BASE_URL=$url
+expect "script, product from the environment" $refuse "DL_PRODUCT_NAME must be at most 64 of" \
+  release DL_RELEASE_PUBLIC_KEY=$real_key DL_DEFAULT_BASE_URL=$url DL_COMPANY_NAME=X "DL_PRODUCT_NAME=iki kelime"
+expect "script, floor from the environment" $refuse "DL_GENERATION_FLOOR must be a UTC time" \
+  release DL_RELEASE_PUBLIC_KEY=$real_key DL_DEFAULT_BASE_URL=$url DL_COMPANY_NAME=X DL_GENERATION_FLOOR=yarin
 
 [ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }
