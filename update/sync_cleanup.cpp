@@ -11,6 +11,7 @@
 #include "base/format.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/user_folders.h"
 #include "base/unicode.h"
 #include "update/path_key_set.h"
 #include "update/sync_exclusions.h"
@@ -40,6 +41,17 @@ PathKeySet ManifestFileKeys(const Manifest& manifest) {
 }
 
 void DeleteExtraneousFiles(SyncRun& run, const Manifest& manifest, const std::string& launcherRelative) {
+  const std::wstring heldBack = ProtectedRootReason(run.options.root, KnownUserFolders());
+  if (!heldBack.empty()) {
+    run.Log(L"Fazla dosyalar SİLİNMEDİ: " + heldBack + L"; launcher böyle bir klasörü temizlemez.");
+    return;
+  }
+  // In a root the launcher did not install into, only what it put there itself
+  // may go: the files the earlier release listed.
+  const std::vector<std::string> earlier =
+      run.sweep.wholeRoot ? std::vector<std::string>() : EarlierListedPaths(run.options, run.sweep);
+  PathKeySet earlierKeys(earlier.size());
+  for (const std::string& path : earlier) earlierKeys.Insert(path);
   run.progress.phase.store(SyncProgress::CleaningUp);
   run.progress.SetStatus(L"Fazla dosyalar temizleniyor…");
   const IgnoreRules rules = SweepRules(manifest.ignore, launcherRelative);
@@ -49,13 +61,22 @@ void DeleteExtraneousFiles(SyncRun& run, const Manifest& manifest, const std::st
   std::vector<std::string> warnings;
   if (!WalkTree(run.options.root, walk, files, warnings)) return;
   const PathKeySet wanted = ManifestFileKeys(manifest);
+  int32_t spared = 0;
   for (const ScanItem& file : files) {
     if (wanted.Contains(file.path)) continue;
+    if (!run.sweep.wholeRoot && !earlierKeys.Contains(file.path)) {
+      ++spared;
+      continue;
+    }
     if (!DeleteFileAt(file.fullPath)) continue;
     ++run.result.deletedCount;
     run.cache.Remove(file.path);
     run.Log(L"  silindi (manifestte yok): " + ToUtf16(file.path));
   }
+  if (spared > 0)
+    run.Log(FormatText(L"Fazla dosyalar: %d dosya manifestte yok ama SİLİNMEDİ: launcher bu klasöre boşken "
+                       L"kurulmadı; yalnız önceki sürümün listelediği dosyalar silinir.",
+                       spared));
 }
 
 // The ancestor folders of the remove list, deepest first, up to the first one

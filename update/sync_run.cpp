@@ -158,6 +158,9 @@ SyncResult Synchronise(SyncRun& run) {
   const SyncOptions& options = run.options;
   // The HTTP stack gets ready while the cache is read.
   PrepareHttpSessions();
+  std::string launcherRelative;
+  if (!options.launcherPath.empty()) RelativeToRoot(options.root, options.launcherPath, launcherRelative);
+  run.sweep = ClaimSweepReach(options, launcherRelative);
   CreateDirectories(options.dataDir);
   RemoveStaleTempFiles(options.dataDir);
   run.cache.Load(CachePath(options.dataDir));

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "tests/support/fault_server.h"
 #include "update/download_test_fixture.h"
+#include "update/sweep_reach.h"
 #include "update/sync_run.h"
 #include "update/trusted_keys.h"
 
@@ -26,6 +27,9 @@ class SyncRunTest : public DownloadTest {
     options_.downloadThreads = 3;
     options_.trustedKeys = TrustedKeyTable();
     options_.trustedKeyCount = TrustedKeyCount();
+    // These roots are the launcher's own, as one it installed into: the sweep
+    // reaches all of them (sweep_reach_test.cpp covers roots it did not).
+    ASSERT_TRUE(ClaimSweepReach(options_, "").wholeRoot);
   }
 
   // Serves `content` as `path`; a path released again gets the new content.

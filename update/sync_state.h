@@ -8,6 +8,7 @@
 #include <string>
 
 #include "update/hash_cache.h"
+#include "update/sweep_reach.h"
 #include "update/sync_types.h"
 
 namespace dl {
@@ -24,6 +25,8 @@ struct SyncRun {
   const std::chrono::steady_clock::time_point start;
   SyncResult result;
   HashCache cache;
+  // What the extraneous-file sweep may delete, judged before the run wrote anything.
+  SweepReach sweep;
 
   // One line to the options' log, when there is one.
   void Log(const std::wstring& text) const;

@@ -221,13 +221,14 @@ TEST_F(SilentLauncherTest, DeletesUnlistedFilesButKeepsIgnoredOnesItsOwnDataAndI
   const std::vector<std::string> extraneous = {"fazla.txt", "data/eski.bin", "data/alt/derin/x.dat"};
   const std::vector<std::string> kept = {"saves/slot1.sav", "ayar.cfg",      "data/grafik.cfg",
                                          "indir.part",      "data/eski.old", "LauncherData/not.txt"};
+  // Installed into an empty folder, the root is the launcher's own to sweep.
+  ExpectRun(RunProgram(launcher, release.Url()), 0, {{"sonuc", "Tamam"}, {"indirilen", "3"}, {"silinen", "0"}});
   for (const std::string& path : extraneous) Write(path, "fazla");
   for (const std::string& path : kept) Write(path, "kalsin");
 
   const LauncherRun run = RunProgram(launcher, release.Url());
-  ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"indirilen", "3"}, {"silinen", "3"}, {"basarisiz", "0"}});
-  EXPECT_EQ(run.Message().rfind("Güncelleme tamam: 3 dosya indirildi (", 0), 0u) << run.Message();
-  EXPECT_NE(run.Message().find(", 3 fazla dosya silindi."), std::string::npos) << run.Message();
+  ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"indirilen", "0"}, {"silinen", "3"}, {"basarisiz", "0"}});
+  EXPECT_NE(run.Message().find("3 fazla dosya silindi."), std::string::npos) << run.Message();
   for (const std::string& path : extraneous) {
     EXPECT_FALSE(Exists(path)) << path;
     EXPECT_TRUE(run.Logged("  silindi (manifestte yok): " + path)) << path << "\n" << Describe(run);
