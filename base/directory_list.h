@@ -25,8 +25,12 @@ struct DirectoryEntry {
 // Appends the entries of `folder` ("." and ".." included where the system lists
 // them) to `entries`. Returns 0 once the listing has started; a failure while
 // reading ends the list quietly. Otherwise the Windows error code and nothing
-// appended. `enterLink` lets `folder` itself be a link to a folder; without it
-// Linux refuses such a folder (Windows always follows it).
+// appended. `enterLink` lets `folder` itself be a link (or junction) to a
+// folder; without it such a folder is refused with 1921 (ERROR_CANT_RESOLVE_
+// FILENAME). The check is made through the opened folder, not its name: on
+// Windows the folder is held open, without letting it be renamed or deleted,
+// while it is listed, and looked at again afterwards, so it cannot be swapped
+// for a link in between.
 uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<DirectoryEntry>& entries);
 
 // What a folder is, whatever path leads to it (links followed): two paths with
@@ -39,6 +43,10 @@ struct FolderIdentity {
 
 // 0 and `identity` filled, else the Windows error code.
 uint32_t QueryFolderIdentity(const std::wstring& folder, FolderIdentity& identity);
+
+// How many names (hard links) the file at `path` has, the path itself not
+// followed if it is a link. 0 and `count` filled, else the Windows error code.
+uint32_t CountHardLinks(const std::wstring& path, uint32_t& count);
 
 // Size, last-write time and attributes of the file a link leads to, read through
 // an opened handle. 0 and `stat` filled, else the Windows error code (2 or 3 for a

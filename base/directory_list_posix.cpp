@@ -108,6 +108,13 @@ uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<D
   return 0;
 }
 
+uint32_t CountHardLinks(const std::wstring& path, uint32_t& count) {
+  struct stat info;
+  if (::lstat(ToUtf8(path).c_str(), &info) != 0) return LastError();
+  count = static_cast<uint32_t>(info.st_nlink);
+  return 0;
+}
+
 uint32_t QueryFolderIdentity(const std::wstring& folder, FolderIdentity& identity) {
   struct stat info;
   if (::stat(ToUtf8(folder).c_str(), &info) != 0) return LastError();

@@ -51,9 +51,17 @@ HANDLE OpenForInformation(const std::wstring& path, DWORD flags) {
                      nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-}  // namespace
+// Whether the folder a handle holds is itself a link or junction.
+bool HeldIsLink(HANDLE handle, uint32_t& error) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    error = FailureCode();
+    return true;
+  }
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
-uint32_t ListDirectory(const std::wstring& folder, bool /*enterLink*/, std::vector<DirectoryEntry>& entries) {
+uint32_t ListByName(const std::wstring& folder, std::vector<DirectoryEntry>& entries) {
   std::wstring pattern = folder;
   if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
   pattern += L'*';
@@ -69,6 +77,35 @@ uint32_t ListDirectory(const std::wstring& folder, bool /*enterLink*/, std::vect
     entry.lastWrite = Combine(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
     entries.push_back(std::move(entry));
   } while (FindNextFileW(find.get(), &data));
+  return 0;
+}
+
+}  // namespace
+
+uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<DirectoryEntry>& entries) {
+  if (enterLink) return ListByName(folder, entries);
+  // The folder itself, not what a link there leads to. Without delete sharing
+  // nobody can rename it away and put a junction in its place (nor rename a
+  // folder above it) while it is held; a folder turned into a junction in
+  // place shows in the second look.
+  FileHandle held(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!held.valid()) return FailureCode();
+  uint32_t error = ERROR_CANT_RESOLVE_FILENAME;
+  if (HeldIsLink(held.get(), error)) return error;
+  std::vector<DirectoryEntry> listed;
+  if (const uint32_t code = ListByName(folder, listed); code != 0) return code;
+  if (HeldIsLink(held.get(), error)) return error;
+  for (DirectoryEntry& entry : listed) entries.push_back(std::move(entry));
+  return 0;
+}
+
+uint32_t CountHardLinks(const std::wstring& path, uint32_t& count) {
+  FileHandle handle(OpenForInformation(path, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
+  if (!handle.valid()) return FailureCode();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return FailureCode();
+  count = info.nNumberOfLinks;
   return 0;
 }
 

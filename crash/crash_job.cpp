@@ -241,6 +241,15 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
   CreateDirectories(options.dataDir);
   LauncherLog log;
   log.Open(In(options.dataDir, L"Hata.log"));
+  // Made a link (or junction) by someone who can write in a shared game
+  // folder, either would lead the job to read, send and delete another user's
+  // files: the job does nothing there.
+  for (const std::wstring& folder : {hataFolder, queueFolder}) {
+    if ((StatFile(folder).attributes & kAttributeReparsePoint) == 0) continue;
+    log.Write(L"GÜVENLİK: " + folder + L" bir bağlantı; hata klasörü kullanılmadı.");
+    result.message = L"Hata klasörü bir bağlantı; kullanılmadı.";
+    return result;
+  }
   const std::wstring statePath = In(options.dataDir, L"hata_durum.txt");
   CrashJobState state = ReadJobState(statePath);
 
@@ -267,7 +276,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
   }
 
   if (!upload.noServer) ProcessQueue(upload);
-  if (StatFile(queueFolder).isDirectory) PruneFiles(queueFolder, L"*.txt", kKeepQueued);
+  if (StatFile(queueFolder).isDirectory) PruneFiles(queueFolder, kQueuedReportPatterns, kKeepQueued);
   WriteJobState(statePath, state);
 
   result.serverUnreachable = upload.noServer && !options.reportUrl.empty();

@@ -15,6 +15,7 @@
 #include "crash/report_text.h"
 #include "crash/text_tail.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/links.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
@@ -258,6 +259,27 @@ TEST_F(CrashJobTest, MessageSaysWhatBecameOfTheReport) {
       ReadWholeFile(options.dataDir + kNativeSeparator + L"hata_durum.txt", state);
       EXPECT_NE(state.find("dosya hata_1.txt"), std::string::npos) << state;
     }
+  }
+}
+
+// A Hata folder (or its queue) that is a link leads elsewhere: the job reads,
+// sends, writes and deletes nothing there.
+TEST_F(CrashJobTest, AHataFolderOrQueueThatIsALinkIsNotUsed) {
+  const std::wstring elsewhere = temp_.Join("baska_kullanici");
+  ASSERT_TRUE(CreateDirectories(elsewhere));
+  ASSERT_TRUE(WriteFileAtomic(elsewhere + kNativeSeparator + L"cokme_1.txt", "ozel", 4));
+  for (const std::wstring& linked : {hata_, hata_ + kNativeSeparator + L"gonderilecek"}) {
+    SCOPED_TRACE(ToUtf8(linked));
+    ASSERT_TRUE(RemovePath(hata_));
+    if (linked != hata_) ASSERT_TRUE(CreateDirectories(hata_));
+    if (!MakeFolderLink(linked, elsewhere)) GTEST_SKIP() << "this system cannot make a folder link here";
+    CrashJobOptions options = options_;
+    options.reportUrl = FaultServerUrl("/rapor-baglanti");
+    const CrashJobResult result = RunCrashJob(options, nullptr);
+    EXPECT_EQ(ToUtf8(result.message), "Hata klasörü bir bağlantı; kullanılmadı.");
+    EXPECT_EQ(ListFolder(elsewhere), std::vector<std::wstring>{L"cokme_1.txt"});
+    EXPECT_EQ(FaultServerRequestCount("/rapor-baglanti"), 0);
+    ASSERT_TRUE(RemoveFolderLink(linked));
   }
 }
 

@@ -74,7 +74,7 @@ ReportDelivery SendOrQueue(UploadContext& context, const std::string& reportType
 
 void ProcessQueue(UploadContext& context) {
   if (context.noServer || !context.client || !StatFile(context.queueFolder).isDirectory) return;
-  for (const std::wstring& name : ListReportFiles(context.queueFolder, L"*.txt")) {
+  for (const std::wstring& name : ListReportFiles(context.queueFolder, kQueuedReportPatterns)) {
     const std::wstring path = context.queueFolder + kNativeSeparator + name;
     std::string body;
     if (!ReadTextTail(path, body)) continue;
