@@ -15,7 +15,7 @@ inline constexpr UINT_PTR kProgressTimer = 1;  // the 50 ms progress tick
 
 inline constexpr UINT kMsgSyncFinished = WM_APP + 1;
 inline constexpr UINT kMsgNewsReady = WM_APP + 2;
-inline constexpr UINT kMsgGameExited = WM_APP + 3;  // lParam: new[]-allocated text or null, freed by the window
+inline constexpr UINT kMsgGameExited = WM_APP + 3;  // no parameters: WindowGameWatchers::TakeEnded
 inline constexpr UINT kMsgActivate = WM_APP + 4;
 inline constexpr UINT kMsgTestDump = WM_APP + 20;      // wParam: dump number
 inline constexpr UINT kMsgTestProgress = WM_APP + 21;  // wParam: percentage, lParam: kind

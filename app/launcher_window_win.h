@@ -74,7 +74,7 @@ class LauncherWindow {
 
   // Game and crash jobs.
   void StartGame(int32_t button);
-  void OnGameExited(std::unique_ptr<std::wstring> text);
+  void OnGameExited();
   void StartCrashJobAtStart();
 
   // News.

@@ -15,7 +15,7 @@ std::vector<NewsItem> ParseNewsList(std::string_view body) {
     if (item.title.empty()) continue;
     if (bar != std::string::npos) {
       const std::string address = Trim(std::string_view(line).substr(bar + 1));
-      if (IsAbsoluteUrl(address)) item.url = ToUtf16(address);
+      if (IsOpenableUrl(address)) item.url = ToUtf16(address);
     }
     items.push_back(std::move(item));
   }

@@ -12,7 +12,8 @@ namespace dl {
 
 // Lines are cut at line feeds and trimmed; empty lines are dropped. The title
 // is the text before the first '|' (trimmed); the text after it, trimmed,
-// becomes the address only when it is an http(s) address. Lines without a
+// becomes the address only when it is an http(s) address without quotes,
+// blanks or control characters (IsOpenableUrl). Lines without a
 // title are skipped. Bytes are read as UTF-8.
 std::vector<NewsItem> ParseNewsList(std::string_view body);
 

@@ -14,6 +14,11 @@ TEST(NewsListTest, LinesBecomeTitlesWithAnAddressOnlyWhenItIsHttp) {
       "Dosya adresi|file:///C:/Windows\n"
       "Adressiz çizgi|\n"
       "Büyük harf|HTTP://ORNEK.TEST/a|b\n"
+      "Tırnaklı|https://ornek.test/\" --kisayol\n"
+      "Tek tırnaklı|https://ornek.test/'a\n"
+      "Boşluklu|https://ornek.test/a b\n"
+      "Sekmeli|https://ornek.test/a\tb\n"
+      "Denetim|https://ornek.test/a\x01\n"
       "   \n");
   struct Want {
     const wchar_t* title;
@@ -25,6 +30,11 @@ TEST(NewsListTest, LinesBecomeTitlesWithAnAddressOnlyWhenItIsHttp) {
       {L"Dosya adresi", L""},
       {L"Adressiz çizgi", L""},
       {L"Büyük harf", L"HTTP://ORNEK.TEST/a|b"},
+      {L"Tırnaklı", L""},
+      {L"Tek tırnaklı", L""},
+      {L"Boşluklu", L""},
+      {L"Sekmeli", L""},
+      {L"Denetim", L""},
   };
   ASSERT_EQ(items.size(), std::size(want));
   for (size_t i = 0; i < items.size(); ++i) {

@@ -16,21 +16,27 @@ void WindowGameWatchers::Watch(HWND window, const PlayStart& play) {
   auto worker = std::make_unique<Worker>();
   Worker* self = worker.get();
   worker->thread = std::thread([this, self, window, play] {
-    WatchUntilEnded(play, &cancel_, [window](const GameEnded& ended) {
-      // The window hears of every end; without the crash job's findings the text is null.
-      std::unique_ptr<std::wstring> text;
-      if (ended.judged) {
-        try {
-          text = std::make_unique<std::wstring>(ended.crash.message);
-        } catch (...) {
-          text.reset();
-        }
+    WatchUntilEnded(play, &cancel_, [this, window](const GameEnded& ended) {
+      // The window hears of every end; without the crash job's findings the text is empty.
+      try {
+        std::lock_guard<std::mutex> lock(endedLock_);
+        ended_.push_back(ended.judged ? ended.crash.message : std::wstring());
+      } catch (...) {
+        return;
       }
-      if (PostMessageW(window, kMsgGameExited, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
+      PostMessageW(window, kMsgGameExited, 0, 0);
     });
     self->done = true;
   });
   Add(std::move(worker));
+}
+
+bool WindowGameWatchers::TakeEnded(std::wstring& message) {
+  std::lock_guard<std::mutex> lock(endedLock_);
+  if (ended_.empty()) return false;
+  message = std::move(ended_.front());
+  ended_.pop_front();
+  return true;
 }
 
 void WindowGameWatchers::JudgeRunBefore(const CrashJobOptions& job) {

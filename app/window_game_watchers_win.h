@@ -1,7 +1,9 @@
 // The window's game-side workers: one watcher per started client, waiting for
-// it to end, running the crash job and posting kMsgGameExited (lParam: the
-// crash job's message, new-allocated and freed by the window, or null), and
-// the start-up crash job over the run before this launcher.
+// it to end, running the crash job, queueing its message and posting
+// kMsgGameExited, and the start-up crash job over the run before this
+// launcher. The posted message carries nothing: any program on the desktop can
+// post one, so the window takes what ended from the queue (TakeEnded) and a
+// message with nothing queued means nothing.
 //
 // Everything but the threads' own work belongs to the window thread. Cancel
 // ends the watchers' waits within a tenth of a second; a crash job already at
@@ -12,7 +14,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +38,10 @@ class WindowGameWatchers {
   // Judges the game run before this launcher.
   void JudgeRunBefore(const CrashJobOptions& job);
 
+  // The oldest end not yet taken: true with the crash job's message (empty
+  // without its findings); false when none is queued. Any thread.
+  bool TakeEnded(std::wstring& message);
+
   void Cancel() { cancel_ = true; }
   // Joins the workers that have ended, waiting up to `waitMs` for the rest;
   // true when none is left.
@@ -46,6 +55,8 @@ class WindowGameWatchers {
   void Add(std::unique_ptr<Worker> worker);
 
   std::atomic<bool> cancel_{false};
+  std::mutex endedLock_;
+  std::deque<std::wstring> ended_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

@@ -61,14 +61,16 @@ void LauncherWindow::StartGame(int32_t buttonIndex) {
   }
 }
 
-void LauncherWindow::OnGameExited(std::unique_ptr<std::wstring> text) {
+void LauncherWindow::OnGameExited() {
+  // Posted by any other program, the message finds nothing queued and means nothing.
+  std::wstring message;
+  if (!games_.TakeEnded(message)) return;
   std::wstring suffix;
   if (watchedClients_ > 0) {
     --watchedClients_;
     if (watchedClients_ > 0) suffix = FormatText(L" (izlenen açık istemci: %d)", watchedClients_);
   }
   games_.WaitEnded(0);
-  const std::wstring message = text ? *text : std::wstring();
   log_.Write(L"Oyun kapandı." + (message.empty() ? std::wstring() : L" " + message) + suffix);
   if (IsWindowVisible(window_)) {
     view_.startEnabled = view_.state == WindowState::Ready;

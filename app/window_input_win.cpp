@@ -7,6 +7,7 @@
 
 #include "app/launcher_window_names_win.h"
 #include "app/launcher_window_win.h"
+#include "app/theme_program.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/path_validation.h"
@@ -67,7 +68,7 @@ void LauncherWindow::ClickButton(int32_t index) {
 }
 
 void LauncherWindow::OpenLink(const std::wstring& address) {
-  if (!IsAbsoluteUrl(ToUtf8(address))) {
+  if (!IsOpenableUrl(ToUtf8(address))) {
     view_.status = L"Bu düğmenin adresi tanımlı değil (Theme.ini LINK=).";
     return;
   }
@@ -82,13 +83,10 @@ void LauncherWindow::OpenLink(const std::wstring& address) {
 }
 
 void LauncherWindow::RunThemeProgram(const ThemeButton& button) {
-  std::string normalized;
-  if (ValidateRelativePath(ToUtf8(button.run), normalized)) {
-    const std::wstring path = JoinPath(settings_.root, normalized);
-    if (StatFile(path).exists) {
-      ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, settings_.root.c_str(), SW_SHOWNORMAL);
-      return;
-    }
+  std::wstring path;
+  if (ThemeProgramPath(settings_.root, button.run, path)) {
+    ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, settings_.root.c_str(), SW_SHOWNORMAL);
+    return;
   }
   view_.status = L"Program bulunamadı: " + button.run;
 }
@@ -208,7 +206,7 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kMsgSyncFinished: OnSyncFinished(); return 0;
     case kMsgNewsReady: OnNewsReady(); return 0;
-    case kMsgGameExited: OnGameExited(std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam))); return 0;
+    case kMsgGameExited: OnGameExited(); return 0;
     case kMsgActivate: Activate(); return 0;
     case kMsgTestDump:
       DumpSurface(static_cast<int32_t>(wParam));  // only for a test: see DumpSurface

@@ -8,6 +8,15 @@ bool IsAbsoluteUrl(std::string_view text) {
   return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
 }
 
+bool IsOpenableUrl(std::string_view text) {
+  if (!IsAbsoluteUrl(text)) return false;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'') return false;
+  }
+  return true;
+}
+
 std::string ResolveUrl(std::string_view base, std::string_view reference) {
   if (IsAbsoluteUrl(reference)) return std::string(reference);
 

@@ -217,6 +217,25 @@ TEST_F(WindowModeTest, TheStartedGameHidesTheWindowAndItsEndClosesTheLauncher) {
   EXPECT_TRUE(Exists("oyun_argumanlar.txt"));
 }
 
+// Any program on the desktop can post the window its own messages: one that
+// once carried the game's end (and a pointer the window freed) now carries
+// nothing, and one no game sent means nothing.
+TEST_F(WindowModeTest, AGameEndPostedByAnotherProgramIsIgnored) {
+  const PublishedRelease release = Publish(GameFiles());
+  ChildProcess child;
+  const HWND window = Open(child, release.Url());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitForRun(1));
+  constexpr UINT kMsgGameExited = WM_APP + 3;
+  for (const LPARAM bogus : {LPARAM(0), LPARAM(0x12345678), LPARAM(-1)}) PostMessageW(window, kMsgGameExited, 7, bogus);
+  Sleep(500);
+  EXPECT_TRUE(IsWindowVisible(window));
+  const LauncherRun run = Close(child, window);
+  ASSERT_TRUE(run.finished) << Describe(run);
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_FALSE(run.Logged("Oyun kapandı.")) << Describe(run);
+}
+
 TEST_F(WindowModeTest, ACrashOfTheGameShowsTheCrashJobsMessage) {
   ChildProcess child;
   const HWND window = StartGameKeepingTheWindow(child, "oturum cok");
