@@ -56,6 +56,9 @@ for program in Launcher dmyayin; do
 done
 
 work=$(mktemp -d "${DL_DELTA_BENCH_TMP:-/tmp}/dl_delta_bench.XXXXXX")
+# dmyayin signs only with a key file no one else may read; the checkout's copy is.
+install -m 600 "$key" "$work/dev_release_key.pem"
+key="$work/dev_release_key.pem"
 # The servers may run as another account (nobody when started as root).
 chmod 755 "$work"
 www=$work/www

@@ -65,6 +65,9 @@ for program in Launcher dmyayin; do
 done
 
 work=$(mktemp -d /tmp/dl_sync_bench_run.XXXXXX)
+# dmyayin signs only with a key file no one else may read; the checkout's copy is.
+install -m 600 "$key" "$work/dev_release_key.pem"
+key="$work/dev_release_key.pem"
 nginx_pid=
 cleanup() {
   if [ -n "$nginx_pid" ]; then

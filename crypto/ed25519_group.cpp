@@ -25,17 +25,35 @@ struct ContextRelease {
 };
 using Context = std::unique_ptr<std::remove_pointer_t<gcry_ctx_t>, ContextRelease>;
 
+// Kept by the compiler although the buffer dies right after.
+void WipeBytes(void* data, size_t length) {
+  volatile uint8_t* bytes = static_cast<volatile uint8_t*>(data);
+  for (size_t i = 0; i < length; ++i) bytes[i] = 0;
+}
+
 Context Curve() {
   gcry_ctx_t raw = nullptr;
   if (!InitGcrypt() || gcry_mpi_ec_new(&raw, nullptr, "Ed25519") != 0) return nullptr;
   return Context(raw);
 }
 
-Mpi FromLittleEndian(const uint8_t* bytes, size_t length) {
-  uint8_t bigEndian[64];
+// Secret numbers (a private scalar, a nonce) are marked secure: libgcrypt then
+// keeps them in its secure memory, wipes them when freed, and multiplies a
+// point by them along its constant-time path, whose time and memory accesses
+// do not depend on the scalar's bits.
+Mpi FromLittleEndian(const uint8_t* bytes, size_t length, bool secret = false) {
+  // Scanned from secure memory, a number is made in secure memory from the start.
+  auto* bigEndian = static_cast<uint8_t*>(secret ? gcry_malloc_secure(length) : gcry_malloc(length));
+  if (bigEndian == nullptr) return nullptr;
   std::reverse_copy(bytes, bytes + length, bigEndian);
   gcry_mpi_t raw = nullptr;
-  if (gcry_mpi_scan(&raw, GCRYMPI_FMT_USG, bigEndian, length, nullptr) != 0) return nullptr;
+  const bool scanned = gcry_mpi_scan(&raw, GCRYMPI_FMT_USG, bigEndian, length, nullptr) == 0;
+  WipeBytes(bigEndian, length);
+  gcry_free(bigEndian);
+  if (!scanned) return nullptr;
+  // Without the secure pool (a program that did not ask for it) the mark still
+  // chooses the constant-time multiplication.
+  if (secret) gcry_mpi_set_flag(raw, GCRYMPI_FLAG_SECURE);
   return Mpi(raw);
 }
 
@@ -43,10 +61,13 @@ Mpi FromLittleEndian(const uint8_t* bytes, size_t length) {
 bool ToLittleEndian(gcry_mpi_t value, uint8_t out[32]) {
   uint8_t bigEndian[32];
   size_t written = 0;
-  if (gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof(bigEndian), &written, value) != 0) return false;
-  std::fill(out, out + 32, 0);
-  std::reverse_copy(bigEndian, bigEndian + written, out);
-  return true;
+  const bool printed = gcry_mpi_print(GCRYMPI_FMT_USG, bigEndian, sizeof(bigEndian), &written, value) == 0;
+  if (printed) {
+    std::fill(out, out + 32, 0);
+    std::reverse_copy(bigEndian, bigEndian + written, out);
+  }
+  WipeBytes(bigEndian, sizeof(bigEndian));
+  return printed;
 }
 
 bool Encode(gcry_mpi_point_t point, gcry_ctx_t curve, uint8_t encoded[32]) {
@@ -71,10 +92,10 @@ bool Sha512Of(std::initializer_list<std::span<const uint8_t>> parts, uint8_t dig
   return result != nullptr;
 }
 
-bool ReduceModOrder(const uint8_t wide[64], uint8_t scalar[32]) {
+bool ReduceModOrder(const uint8_t wide[64], uint8_t scalar[32], bool secret) {
   const Context curve = Curve();
   if (!curve) return false;
-  const Mpi value = FromLittleEndian(wide, 64), order = Order(curve.get());
+  const Mpi value = FromLittleEndian(wide, 64, secret), order = Order(curve.get());
   if (!value || !order) return false;
   gcry_mpi_mod(value.get(), value.get(), order.get());
   return ToLittleEndian(value.get(), scalar);
@@ -83,7 +104,8 @@ bool ReduceModOrder(const uint8_t wide[64], uint8_t scalar[32]) {
 bool MulAddModOrder(const uint8_t a[32], const uint8_t b[32], const uint8_t c[32], uint8_t scalar[32]) {
   const Context curve = Curve();
   if (!curve) return false;
-  const Mpi x = FromLittleEndian(a, 32), y = FromLittleEndian(b, 32), z = FromLittleEndian(c, 32);
+  const Mpi x = FromLittleEndian(a, 32), y = FromLittleEndian(b, 32, true), z = FromLittleEndian(c, 32, true);
+  gcry_mpi_set_flag(x.get(), GCRYMPI_FLAG_SECURE);  // soon a * b: secret too
   const Mpi order = Order(curve.get());
   if (!x || !y || !z || !order) return false;
   gcry_mpi_mulm(x.get(), x.get(), y.get(), order.get());
@@ -95,7 +117,7 @@ bool BaseMultiple(const uint8_t scalar[32], uint8_t encoded[32]) {
   const Context curve = Curve();
   if (!curve) return false;
   const Point base(gcry_mpi_ec_get_point("g", curve.get(), 1));
-  const Mpi s = FromLittleEndian(scalar, 32);
+  const Mpi s = FromLittleEndian(scalar, 32, true);
   const Point result(gcry_mpi_point_new(0));
   if (!base || !s) return false;
   gcry_mpi_ec_mul(result.get(), s.get(), base.get(), curve.get());

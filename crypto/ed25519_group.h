@@ -17,13 +17,16 @@ namespace dl {
 // SHA-512 over the concatenated parts, streamed.
 bool Sha512Of(std::initializer_list<std::span<const uint8_t>> parts, uint8_t digest[64]);
 
-// A 64-byte value (a SHA-512 digest read little-endian) reduced modulo the group order L.
-bool ReduceModOrder(const uint8_t wide[64], uint8_t scalar[32]);
+// A 64-byte value (a SHA-512 digest read little-endian) reduced modulo the
+// group order L; `secret` (a signature's nonce) keeps it in secure memory.
+bool ReduceModOrder(const uint8_t wide[64], uint8_t scalar[32], bool secret = false);
 
-// (a * b + c) mod L.
+// (a * b + c) mod L, with b and c secret (the private scalar and the nonce):
+// the numbers live in libgcrypt's secure memory.
 bool MulAddModOrder(const uint8_t a[32], const uint8_t b[32], const uint8_t c[32], uint8_t scalar[32]);
 
-// The encoding of [scalar]B, B the base point.
+// The encoding of [scalar]B, B the base point, the scalar treated as secret:
+// libgcrypt's constant-time multiplication.
 bool BaseMultiple(const uint8_t scalar[32], uint8_t encoded[32]);
 
 // The encoding of [s]B - [k]A; false when `publicKey` A is no curve point.

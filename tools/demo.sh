@@ -9,6 +9,9 @@ bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 key="$here/tests/keys/dev_release_key.pem"
 work=$(mktemp -d /tmp/dm-demo.XXXXXX)
+# dmyayin signs only with a key file no one else may read; the checkout's copy is.
+install -m 600 "$key" "$work/dev_release_key.pem"
+key="$work/dev_release_key.pem"
 server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true

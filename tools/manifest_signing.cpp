@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "tools/private_file.h"
 #include "tools/private_key_pem.h"
 #include "update/manifest.h"
 #include "update/signature.h"
@@ -48,6 +49,10 @@ bool SignManifestBytes(std::string_view manifest, const SigningKey& key, std::st
 }
 
 bool LoadSigningKey(const std::wstring& pemPath, SigningKey& key, std::string& error) {
+  if (std::string problem = ReadableByOthers(pemPath); !problem.empty()) {
+    error = std::move(problem);
+    return false;
+  }
   std::string text;
   uint32_t code = 0;
   if (!ReadWholeFile(pemPath, text, &code)) {

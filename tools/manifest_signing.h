@@ -22,7 +22,8 @@ std::string SignatureLine(const std::string& keyIdHex, const std::array<uint8_t,
 bool SignManifestBytes(std::string_view manifest, const SigningKey& key, std::string& signatureFile,
                        std::string& error);
 
-// Reads a private key file (PEM PKCS#8).
+// Reads a private key file (PEM PKCS#8). Refuses, before reading, a file
+// anyone but its owner may read (private_file.h: ReadableByOthers).
 bool LoadSigningKey(const std::wstring& pemPath, SigningKey& key, std::string& error);
 
 // The default signature path: the manifest path with ".sig" appended.

@@ -16,4 +16,10 @@ namespace dl {
 // deleted. Missing parent folders are not created.
 bool WritePrivateFile(const std::wstring& path, const void* data, size_t length, uint32_t* error = nullptr);
 
+// Empty when only the owner may read the file at `path` (on Windows: when its
+// access list lets nobody read it but the current user, SYSTEM and the
+// Administrators); otherwise the Turkish reason, naming the file and how to
+// mend it. A private key anyone else can read may already be someone else's.
+std::string ReadableByOthers(const std::wstring& path);
+
 }  // namespace dl

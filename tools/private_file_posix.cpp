@@ -1,6 +1,7 @@
 #include "tools/private_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,17 @@ bool Fail(uint32_t* error, int code) {
 }
 
 }  // namespace
+
+std::string ReadableByOthers(const std::wstring& path) {
+  struct stat info;
+  const std::string name = ToUtf8(path);
+  if (::stat(name.c_str(), &info) != 0) return {};  // reading it reports the failure
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return std::string("özel anahtar dosyası başkalarınca da okunabiliyor (izinler ") + mode +
+         "); yalnız sahibi okuyabilmeli, kullanılmadı. Düzeltmek için: chmod 600 " + name;
+}
 
 bool WritePrivateFile(const std::wstring& path, const void* data, size_t length, uint32_t* error) {
   const std::string native = ToUtf8(path);

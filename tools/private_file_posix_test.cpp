@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/files.h"
@@ -65,11 +66,32 @@ TEST(PrivateFilePosixTest, TheKeyCommandWritesAnOwnerOnlyFileAndKeepsAnExistingO
   EXPECT_EQ(after, before);
 }
 
-TEST(PrivateFilePosixTest, TheCommittedDevelopmentKeyLoads) {
-  SigningKey key;
-  std::string error;
-  ASSERT_TRUE(LoadSigningKey(ToUtf16(DL_SOURCE_DIR "/tests/keys/dev_release_key.pem"), key, error)) << error;
-  EXPECT_EQ(PublicKeyHex(key.publicKey), "1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df");
+// As ssh does with its keys: a private key file that its group or others may
+// read is refused, with the way to mend it; owner-only, the same bytes load.
+TEST(PrivateFilePosixTest, AKeyFileOthersMayReadIsRefusedUntilItIsTheOwnersAlone) {
+  TempFolder temp;
+  std::string pem;
+  ASSERT_TRUE(ReadWholeFile(ToUtf16(DL_SOURCE_DIR "/tests/keys/dev_release_key.pem"), pem));
+  const std::wstring path = temp.Join("anahtar.pem");
+  ASSERT_TRUE(WriteFileAtomic(path, pem.data(), pem.size()));
+  const std::string name = ToUtf8(path);
+  for (const mode_t mode : {0644, 0640, 0604, 0620, 0601}) {
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+    SigningKey key;
+    std::string error;
+    EXPECT_FALSE(LoadSigningKey(path, key, error)) << std::oct << mode;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    EXPECT_EQ(error, std::string("özel anahtar dosyası başkalarınca da okunabiliyor (izinler ") + text +
+                         "); yalnız sahibi okuyabilmeli, kullanılmadı. Düzeltmek için: chmod 600 " + name);
+  }
+  for (const mode_t mode : {0600, 0400}) {
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+    SigningKey key;
+    std::string error;
+    ASSERT_TRUE(LoadSigningKey(path, key, error)) << error;
+    EXPECT_EQ(PublicKeyHex(key.publicKey), "1b56609b71ea2a81cdfb98a39f3d79e49393f7335a6c36fe14cfdacb97a725df");
+  }
 }
 
 }  // namespace

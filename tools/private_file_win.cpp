@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <memory>
 #include <vector>
+
+#include "base/unicode.h"
 
 namespace dl {
 namespace {
@@ -44,7 +48,49 @@ bool CurrentUserSid(std::vector<BYTE>& sid, DWORD& failure) {
   return true;
 }
 
+bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
+  BYTE known[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof known;
+  return CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(sid, known);
+}
+
 }  // namespace
+
+std::string ReadableByOthers(const std::wstring& path) {
+  const std::string name = ToUtf8(path);
+  const std::string mend = "; yalnız sahibi okuyabilmeli, kullanılmadı. Düzeltmek için dosyanın izinlerini yalnız "
+                           "kendi hesabınıza verin (ya da dmyayin anahtar ile yeni bir anahtar yapın): " + name;
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                            &descriptor) != ERROR_SUCCESS)
+    return {};  // reading it reports the failure
+  std::vector<BYTE> user;
+  DWORD failure = 0;
+  std::string problem;
+  if (acl == nullptr) {
+    problem = "özel anahtar dosyasının erişim listesi yok (herkes okuyabilir)" + mend;
+  } else if (!CurrentUserSid(user, failure)) {
+    problem = "özel anahtar dosyasının izinleri denetlenemedi" + mend;
+  } else {
+    constexpr DWORD kReading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+    for (DWORD i = 0; i < acl->AceCount && problem.empty(); ++i) {
+      void* ace = nullptr;
+      if (!GetAce(acl, i, &ace)) continue;
+      const auto* header = static_cast<ACE_HEADER*>(ace);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+      const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+      if ((allowed->Mask & kReading) == 0) continue;
+      PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+      if (EqualSid(sid, user.data()) || IsWellKnown(sid, WinLocalSystemSid) ||
+          IsWellKnown(sid, WinBuiltinAdministratorsSid))
+        continue;
+      problem = "özel anahtar dosyası başkalarınca da okunabiliyor" + mend;
+    }
+  }
+  LocalFree(descriptor);
+  return problem;
+}
 
 bool WritePrivateFile(const std::wstring& path, const void* data, size_t length, uint32_t* error) {
   if (length > MAXDWORD) return Fail(error, ERROR_FILE_TOO_LARGE);

@@ -70,5 +70,19 @@ TEST(PrivateFileWinTest, OnlyTheCurrentUserMayOpenTheKeyFileAndItIsNeverReplaced
   EXPECT_EQ(content, "gizli");
 }
 
+// A key file the folder's usual access list lets others read is refused; the
+// publisher's own owner-only file is not.
+TEST(PrivateFileWinTest, AKeyFileOthersMayReadIsRefused) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::wstring shared = temp.Join("paylasilan.pem");
+  ASSERT_TRUE(WriteFileAtomic(shared, "gizli", 5));
+  const std::string problem = ReadableByOthers(shared);
+  EXPECT_EQ(problem.rfind("özel anahtar dosyası", 0), 0u) << problem;
+  const std::wstring own = temp.Join("kendi.pem");
+  ASSERT_TRUE(WritePrivateFile(own, "gizli", 5));
+  EXPECT_EQ(ReadableByOthers(own), "");
+}
+
 }  // namespace
 }  // namespace dl

@@ -7,6 +7,7 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "crypto/gcrypt_init.h"
 #include "tools/command_args.h"
 #include "tools/manifest_signing.h"
 #include "tools/private_file.h"
@@ -299,6 +300,13 @@ int RunPublisherCommand(const std::vector<std::string>& args, const PublisherOut
 }
 
 int RunPublisher() {
+  const PublisherOutput early{nullptr, [](const std::string& line) { WriteStderr(ToUtf16(line)); }};
+  // The private key's numbers must live in the library's secure memory, which
+  // can be switched on only before anything else uses the library.
+  if (!InitGcryptSecureMemory()) {
+    early.err("dmyayin: şifreleme kitaplığı güvenli bellekle başlatılamadı");
+    return kPublisherFailed;
+  }
   std::vector<std::wstring> wide = ProcessArguments();
   std::vector<std::string> args;
   for (size_t i = 1; i < wide.size(); ++i) args.push_back(ToUtf8(wide[i]));

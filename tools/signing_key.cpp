@@ -188,7 +188,7 @@ bool SignEd25519(const SigningKey& key, const void* message, size_t length, std:
     a[0] &= 248;
     a[31] &= 127;
     a[31] |= 64;
-    if (!Sha512Of({std::span<const uint8_t>(expanded + 32, 32), text}, digest) || !ReduceModOrder(digest, r) ||
+    if (!Sha512Of({std::span<const uint8_t>(expanded + 32, 32), text}, digest) || !ReduceModOrder(digest, r, true) ||
         !BaseMultiple(r, made.data()))
       return false;
     if (!Sha512Of({std::span<const uint8_t>(made.data(), 32), std::span<const uint8_t>(key.publicKey), text}, digest) ||

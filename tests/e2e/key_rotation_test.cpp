@@ -29,7 +29,7 @@ class KeyRotationTest : public SilentLauncherTest {
   void SignWithSecondKey(PublishedRelease& release) {
     SigningKey key;
     std::string error;
-    ASSERT_TRUE(LoadSigningKey(ToUtf16(kSecondKeyPem), key, error)) << error;
+    ASSERT_TRUE(LoadDevelopmentKey(kSecondKeyPem, key, error)) << error;
     ASSERT_TRUE(SignManifestBytes(release.manifestText, key, release.signatureText, error)) << error;
     ASSERT_NE(release.signatureText.find(kSecondKeyId), std::string::npos) << release.signatureText;
     ASSERT_TRUE(FaultServerStore(release.folder + "manifest.json.sig", release.signatureText));

@@ -8,6 +8,7 @@
 #include "delta/block_index_location.h"
 #include "tests/support/fault_server.h"
 #include "tools/manifest_signing.h"
+#include "tools/private_key_pem.h"
 #include "tools/signing_key.h"
 
 namespace dl {
@@ -69,7 +70,7 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
   out.blockIndexes = build.blockIndexes;
 
   SigningKey key;
-  if (!LoadSigningKey(ToUtf16(kDevelopmentKey), key, error)) return false;
+  if (!LoadDevelopmentKey(kDevelopmentKey, key, error)) return false;
   if (!SignManifestBytes(out.manifestText, key, out.signatureText, error)) return false;
 
   if (!FaultServerStore(out.folder + "manifest.json", out.manifestText) ||
@@ -92,6 +93,15 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
     }
   }
   return true;
+}
+
+bool LoadDevelopmentKey(const char* pemPath, SigningKey& key, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(ToUtf16(pemPath), text)) {
+    error = std::string("cannot read ") + pemPath;
+    return false;
+  }
+  return DecodePrivateKeyPem(text, key, error);
 }
 
 size_t FlipOffsetInGeneratedAt(const PublishedRelease& release) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/release_builder.h"
+#include "tools/signing_key.h"
 #include "update/manifest.h"
 
 namespace dl {
@@ -54,6 +55,10 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
 // signature file: a byte flipped there leaves a manifest that still parses but
 // no longer matches its signature. 0 when the text is too short for that.
 size_t FlipOffsetInGeneratedAt(const PublishedRelease& release);
+
+// A key of tests/keys read from the committed file's bytes: the checkout
+// leaves it readable by all, which the publisher's own loading refuses.
+bool LoadDevelopmentKey(const char* pemPath, SigningKey& key, std::string& error);
 
 // A generatedAtUtc text long enough for FlipOffsetInGeneratedAt.
 std::string LongGeneratedAt();
