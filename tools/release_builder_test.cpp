@@ -12,6 +12,7 @@
 #include "delta/block_index.h"
 #include "tests/support/temp_folder.h"
 #include "tools/manifest_signing.h"
+#include "tools/private_file.h"
 #include "tools/private_key_pem.h"
 #include "tools/release_builder.h"
 #include "update/manifest.h"
@@ -103,7 +104,7 @@ TEST_F(ReleaseBuilderTest, ASignedReleaseIsAcceptedByTheLaunchersOwnChecks) {
   SigningKey key;
   ASSERT_TRUE(GenerateSigningKey(key, error)) << error;
   const std::string pem = EncodePrivateKeyPem(key);
-  ASSERT_TRUE(WriteFileAtomic(temp_.Join("k.pem"), pem.data(), pem.size()));
+  ASSERT_TRUE(WritePrivateFile(temp_.Join("k.pem"), pem.data(), pem.size()));
   SignOutcome outcome;
   ASSERT_TRUE(SignManifestFile(temp_.Join("manifest.json"), temp_.Join("k.pem"), {}, outcome, error)) << error;
   EXPECT_EQ(outcome.signaturePath, temp_.Join("manifest.json.sig"));

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "tests/support/temp_folder.h"
 #include "tools/manifest_signing.h"
+#include "tools/private_file.h"
 #include "tools/private_key_pem.h"
 #include "tools/release_builder.h"
 #include "tools/release_check.h"
@@ -25,7 +26,7 @@ class ReleaseCheckTest : public testing::Test {
     std::string error;
     ASSERT_TRUE(GenerateSigningKey(key_, error)) << error;
     const std::string pem = EncodePrivateKeyPem(key_);
-    ASSERT_TRUE(WriteFileAtomic(temp_.Join("k.pem"), pem.data(), pem.size()));
+    ASSERT_TRUE(WritePrivateFile(temp_.Join("k.pem"), pem.data(), pem.size()));
   }
 
   void Put(const std::string& relative, const std::string& content) {
