@@ -154,6 +154,9 @@ ReportServer::ReportServer(const ServerOptions& options, ReportStore& store, Com
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(ReportBodyCap());
   server.set_keep_alive_max_count(1000);
+  // An answer is written in pieces; without this the last piece waits for the
+  // client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   server.Post(R"(/(.*/)?hata)",
