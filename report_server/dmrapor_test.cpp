@@ -14,6 +14,7 @@
 #include "report_server/report_check.h"
 #include "report_server/report_signature.h"
 #include "report_server/sqlite_store.h"
+#include "tests/support/private_postgres.h"
 #include "tests/support/report_server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -218,6 +219,37 @@ TEST_F(DmraporTest, ThePagesNeedThePasswordAndShowTheGroups) {
   EXPECT_EQ(Page("/rapor/" + std::string(32, '0')).status, 404);
   EXPECT_EQ(Page("/imza/" + std::string(16, '0')).status, 404);
   EXPECT_EQ(Page("/rapor/../../etc/passwd").status, 404);
+}
+
+// Two servers behind one balancer share one PostgreSQL store: posts to
+// either, the same report to both at once, and each report is kept once and
+// shown by both.
+TEST_F(DmraporTest, ServersSharingOnePostgresStoreKeepEachReportOnce) {
+  PrivatePostgresDatabase database;
+  if (!database.Create()) GTEST_SKIP() << database.why();
+  const std::vector<std::string> options = {"--postgres", database.connection(), "--parola-dosyasi", PasswordFile()};
+  ReportServerProcess other;
+  StartServer(options);
+  ASSERT_TRUE(other.Start(temp_.Join("diger"), options)) << other.output();
+  std::vector<std::thread> senders;
+  std::atomic<int> accepted{0};
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string body = Crash("paylaşılan", "1.0", std::to_string(i));  // the same 25 reports from every sender
+        const uint16_t port = t % 2 ? other.port() : server_.port();
+        if (SendRaw(port, ReportRequest(body)).status == 200) ++accepted;
+      }
+    });
+  }
+  for (std::thread& s : senders) s.join();
+  EXPECT_EQ(accepted, 100);
+  for (const uint16_t port : {server_.port(), other.port()}) {
+    const RawAnswer page = SendRaw(port, PageRequest("/", kPassword));
+    EXPECT_NE(page.body.find("Toplam 25 rapor"), std::string::npos) << page.body;
+  }
+  EXPECT_TRUE(other.Stop()) << other.output();
+  EXPECT_TRUE(server_.Stop()) << server_.output();
 }
 
 // Headless Chromium from the system opens the page with the password; the

@@ -1,13 +1,19 @@
-#include "report_server/sqlite_store.h"
-
+// Both stores answer the same: each test runs on SQLite and on PostgreSQL (a
+// private cluster the CTest fixture postgres_cluster starts; without it the
+// PostgreSQL half skips).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <thread>
 
+#include "base/files.h"
 #include "base/unicode.h"
 #include "report_server/commit_queue.h"
+#include "report_server/postgres_store.h"
+#include "report_server/sqlite_store.h"
+#include "tests/support/private_postgres.h"
 #include "report_server/day_text.h"
 #include "report_server/report_check.h"
 #include "tests/support/temp_folder.h"
@@ -31,18 +37,23 @@ std::string Crash(const std::string& offset, const std::string& version, int n) 
          "\r\n\r\nrapor " + std::to_string(n) + "\r\n";
 }
 
-class SqliteStoreTest : public testing::Test {
+class ReportStoreTest : public testing::TestWithParam<std::string> {
  protected:
+  void SetUp() override {
+    if (GetParam() == "postgres" && !database_.Create()) GTEST_SKIP() << database_.why();
+  }
   std::unique_ptr<ReportStore> Open() {
     std::string error;
-    auto store = OpenSqliteStore(ToUtf8(temp_.Join("veri")), error);
+    auto store = GetParam() == "postgres" ? OpenPostgresStore(database_.connection(), error)
+                                          : OpenSqliteStore(ToUtf8(temp_.Join("veri")), error);
     EXPECT_TRUE(store) << error;
     return store;
   }
   TempFolder temp_;
+  PrivatePostgresDatabase database_;
 };
 
-TEST_F(SqliteStoreTest, StoresOnceAndAnswersThePagesQuestions) {
+TEST_P(ReportStoreTest, StoresOnceAndAnswersThePagesQuestions) {
   auto store = Open();
   ASSERT_TRUE(store);
   const int64_t day1 = 1765670400, day2 = day1 + 86400;
@@ -121,7 +132,7 @@ TEST_F(SqliteStoreTest, StoresOnceAndAnswersThePagesQuestions) {
 
 // Many senders at once, each report posted twice by different threads: every
 // report is kept exactly once, each post is answered, and the answers add up.
-TEST_F(SqliteStoreTest, ConcurrentPostsNeitherLoseNorDuplicate) {
+TEST_P(ReportStoreTest, ConcurrentPostsNeitherLoseNorDuplicate) {
   constexpr int kThreads = 16, kReports = 400;
   std::atomic<int> stored{0}, already{0}, failed{0};
   {
@@ -156,7 +167,7 @@ TEST_F(SqliteStoreTest, ConcurrentPostsNeitherLoseNorDuplicate) {
   EXPECT_EQ(already, kReports);
 }
 
-TEST_F(SqliteStoreTest, TheQueuePrunesOldReportsWhenItStarts) {
+TEST_P(ReportStoreTest, TheQueuePrunesOldReportsWhenItStarts) {
   auto store = Open();
   ASSERT_TRUE(store);
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -168,6 +179,9 @@ TEST_F(SqliteStoreTest, TheQueuePrunesOldReportsWhenItStarts) {
   ASSERT_TRUE(store->CountReports(count));
   EXPECT_EQ(count, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReportStoreTest, testing::Values("sqlite", "postgres"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace dl
