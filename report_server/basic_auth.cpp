@@ -38,8 +38,12 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
+std::string OperatorAuthorization(const std::string& password) {
+  return "Basic " + Base64(std::string(kOperatorUser) + ":" + password);
+}
+
 BasicAuth::BasicAuth(const std::string& password)
-    : expected_(password.empty() ? std::string() : "Basic " + Base64(std::string(kOperatorUser) + ":" + password)) {}
+    : expected_(password.empty() ? std::string() : OperatorAuthorization(password)) {}
 
 bool BasicAuth::Allows(std::string_view authorization) const {
   if (expected_.empty()) return false;

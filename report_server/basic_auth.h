@@ -29,4 +29,7 @@ class BasicAuth {
 
 std::string Base64(std::string_view bytes);
 
+// The Authorization header value that names the operator with `password`.
+std::string OperatorAuthorization(const std::string& password);
+
 }  // namespace dl

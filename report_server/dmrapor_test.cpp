@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
+#include "report_server/basic_auth.h"
 #include "report_server/report_check.h"
 #include "report_server/report_signature.h"
 #include "report_server/sqlite_store.h"
@@ -43,7 +44,7 @@ class DmraporTest : public testing::Test {
     return SendRaw(server_.port(), ReportRequest(body, id, type));
   }
   RawAnswer Page(const std::string& path, const std::string& password = kPassword) {
-    return SendRaw(server_.port(), PageRequest(path, password));
+    return SendRaw(server_.port(), PageRequest(path, password.empty() ? "" : OperatorAuthorization(password)));
   }
   int64_t StoredCount() {
     std::string error;
@@ -245,7 +246,7 @@ TEST_F(DmraporTest, ServersSharingOnePostgresStoreKeepEachReportOnce) {
   for (std::thread& s : senders) s.join();
   EXPECT_EQ(accepted, 100);
   for (const uint16_t port : {server_.port(), other.port()}) {
-    const RawAnswer page = SendRaw(port, PageRequest("/", kPassword));
+    const RawAnswer page = SendRaw(port, PageRequest("/", OperatorAuthorization(kPassword)));
     EXPECT_NE(page.body.find("Toplam 25 rapor"), std::string::npos) << page.body;
   }
   EXPECT_TRUE(other.Stop()) << other.output();

@@ -9,7 +9,8 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
-#include "crypto/sha256.h"
+#include "report_server/basic_auth.h"
+#include "report_server/report_check.h"
 #include "tests/e2e/launcher_run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/executable.h"
@@ -87,7 +88,7 @@ TEST_F(CrashInboxTest, TheLaunchersReportsReachThePageOnceEach) {
       << sent.out;
   EXPECT_TRUE(ListFolder(root_ + L"/Hata/gonderilecek").empty());
 
-  const RawAnswer page = SendRaw(server.port(), PageRequest("/", kPassword));
+  const RawAnswer page = SendRaw(server.port(), PageRequest("/", OperatorAuthorization(kPassword)));
   ASSERT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("Toplam 4 rapor"), std::string::npos) << page.body;
   // The launcher's two crash reports make one signature, the game's two another.
@@ -99,15 +100,15 @@ TEST_F(CrashInboxTest, TheLaunchersReportsReachThePageOnceEach) {
     if (text.rfind("Tur: cokme", 0) == 0) expected.push_back(text);
   ASSERT_EQ(expected.size(), 4u);
   for (const std::string& text : expected) {
-    const std::string id = Sha256Hex(text.data(), text.size()).substr(0, 32);
-    const RawAnswer report = SendRaw(server.port(), PageRequest("/rapor/" + id, kPassword));
+    const std::string id = ReportIdOf(text);
+    const RawAnswer report = SendRaw(server.port(), PageRequest("/rapor/" + id, OperatorAuthorization(kPassword)));
     EXPECT_EQ(report.status, 200) << id;
   }
 
   // Nothing new: the next job sends nothing and the server still holds four.
   const LauncherRun again = CrashJob(url);
   EXPECT_NE(again.out.find("cokme=0 gonderilen=0 kuyruga=0 kuyruk_gonderilen=0 "), std::string::npos) << again.out;
-  EXPECT_NE(SendRaw(server.port(), PageRequest("/", kPassword)).body.find("Toplam 4 rapor"), std::string::npos);
+  EXPECT_NE(SendRaw(server.port(), PageRequest("/", OperatorAuthorization(kPassword))).body.find("Toplam 4 rapor"), std::string::npos);
   EXPECT_TRUE(server.Stop()) << server.output();
 }
 

@@ -53,7 +53,7 @@ RawAnswer SendRaw(uint16_t port, const std::string& request, bool closeWrite = f
 std::string ReportRequest(const std::string& body, const std::string& id = "", const std::string& type = "cokme",
                           const std::string& path = "/hata", const std::string& extraHeaders = "");
 
-// A GET of `path` with basic authentication for the operator ("" sends none).
-std::string PageRequest(const std::string& path, const std::string& password);
+// A GET of `path` with this Authorization header ("" sends none).
+std::string PageRequest(const std::string& path, const std::string& authorization);
 
 }  // namespace dl

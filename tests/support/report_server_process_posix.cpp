@@ -16,24 +16,6 @@
 #include "crypto/sha256.h"
 
 namespace dl {
-namespace {
-
-std::string Base64Of(const std::string& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 2]);
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
-
-}  // namespace
 
 ReportServerProcess::~ReportServerProcess() {
   if (child_.running()) Stop();
@@ -128,9 +110,9 @@ std::string ReportRequest(const std::string& body, const std::string& id, const 
   return request + body;
 }
 
-std::string PageRequest(const std::string& path, const std::string& password) {
+std::string PageRequest(const std::string& path, const std::string& authorization) {
   std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-  if (!password.empty()) request += "Authorization: Basic " + Base64Of("operator:" + password) + "\r\n";
+  if (!authorization.empty()) request += "Authorization: " + authorization + "\r\n";
   return request + "\r\n";
 }
 
