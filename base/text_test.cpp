@@ -96,7 +96,8 @@ TEST(TextTest, FormatBytesUsesTurkishCommaAndStopsAtTerabytes) {
     const wchar_t* text;
   } rows[] = {
       {0, L"0 B"},          {1023, L"1023 B"},    {1024, L"1,0 KB"},       {1536, L"1,5 KB"},
-      {1048576, L"1,0 MB"}, {5400000, L"5,1 MB"}, {1ull << 40, L"1,0 TB"}, {1ull << 50, L"1024,0 TB"},
+      {1048576, L"1,0 MB"}, {5400000, L"5,1 MB"}, {4294967295ull, L"4,0 GB"},
+      {4294967296ull + 1073741824ull / 2, L"4,5 GB"}, {5000000000ull, L"4,7 GB"}, {1ull << 40, L"1,0 TB"}, {1ull << 50, L"1024,0 TB"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bytes);

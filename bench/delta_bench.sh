@@ -36,7 +36,9 @@
 # Environment: DL_BENCH_SCALE (default 1 = 1.5 GB; 0.05 for a quick look),
 # DL_BENCH_REPEATS (default 1; the best round is shown), DL_DELTA_BENCH_CHANGES
 # (default "a b c"), DL_DELTA_BENCH_TMP (where the work folder is made, default
-# /tmp; it needs about 7 GB at full scale and is removed at the end).
+# /tmp; it needs about 7 GB at full scale and is removed at the end), DL_BENCH_WIN32
+# (a folder holding the shipped 32-bit Launcher.exe: it runs the update under
+# wine too, for its peak memory; bench/win32_launcher.sh).
 # shellcheck disable=SC2317  # cleanup is reached through the trap
 set -euo pipefail
 umask 022
@@ -55,6 +57,9 @@ for program in Launcher dmyayin; do
   [ -x "$bin/$program" ] || { echo "delta_bench: $bin/$program is missing (build the bench preset)" >&2; exit 1; }
 done
 
+# shellcheck source=bench/win32_launcher.sh
+. "$here/bench/win32_launcher.sh"
+
 work=$(mktemp -d "${DL_DELTA_BENCH_TMP:-/tmp}/dl_delta_bench.XXXXXX")
 # dmyayin signs only with a key file no one else may read; the checkout's copy is.
 install -m 600 "$key" "$work/dev_release_key.pem"
@@ -66,6 +71,7 @@ nginx_pid=
 rsync_pid=
 cleanup() {
   local pid
+  win32_stop
   for pid in "$nginx_pid" "$rsync_pid"; do
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
@@ -349,11 +355,15 @@ launcher_root() {
   sync
 }
 
+# run_launcher <method> <release> [win32]: win32 runs the shipped 32-bit
+# program under wine.
 run_launcher() {
   local method=$1 release=$2 bytes requests
+  local -a run=("$bin/Launcher" --sessiz --kok "$work/root" --url "$base_url/$release")
+  [ "${3:-}" = win32 ] && run=(win32_launcher "$work/root" "$base_url/$release")
   launcher_root
   mark_access
-  if measured "$bin/Launcher" --sessiz --kok "$work/root" --url "$base_url/$release" &&
+  if measured "${run[@]}" &&
     grep -q 'OZET sonuc=Tamam' "$work/run.out" && same_as_new "$work/root/pack/big.pak"; then
     read -r bytes requests <<<"$(sent_since_mark)"
     record "$change" "$method" "$elapsed" "$bytes" "$peak_kb" \
@@ -444,12 +454,14 @@ for change in $changes; do
   say "change $change published: new file $(stat -c %s "$work/src/new-$change.pak") bytes, block index ${index:-none} bytes, control file $(stat -c %s "$www/zsync-$change/big.pak.zsync") bytes"
 done
 start_rsync
+win32_start
 
 for change in $changes; do
   for round in $(seq "$repeats"); do
     say "$(change_text "$change"), round $round"
     run_launcher "launcher" "delta-$change"
     run_launcher "launcher, no index" "whole-$change"
+    [ -z "$win32_bin" ] || run_launcher "win32 under wine" "delta-$change" win32
     run_zsync
     run_rsync
     run_curl
@@ -482,6 +494,9 @@ for change in $changes; do
     printf '%-26s %-20s %14s %9s %9.3f %10s  %s\n' "$(change_text "$change")" "${k#*|}" "$(mb "${best_bytes[$k]}")" \
       "$ratio" "${best_s[$k]}" "$rss" "${best_note[$k]}"
   done
+  wkey="$change|win32 under wine"
+  [ -z "${best_rss[$wkey]:-}" ] ||
+    printf '%-26s the shipped 32-bit Launcher.exe at its peak: %s\n' "" "$(share_of_2gib "${best_rss[$wkey]}")"
   ours="$change|launcher"
   if [ -z "${best_s[$ours]+x}" ] || [ -z "${best_s[$zkey]+x}" ]; then
     printf '%-26s targets: not judged (a run failed)\n' ""

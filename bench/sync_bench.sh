@@ -45,7 +45,9 @@
 #
 # Usage: bench/sync_bench.sh [folder holding Launcher and dmyayin]  (default build/bench/bin)
 # Environment: DL_BENCH_SCALE (default 1; 0.02 for a quick look), DL_BENCH_REPEATS,
-# DL_SYNC_BENCH_DIR, DL_SYNC_BENCH_RELEASES (default "small large").
+# DL_SYNC_BENCH_DIR, DL_SYNC_BENCH_RELEASES (default "small large"), DL_BENCH_WIN32
+# (a folder holding the shipped 32-bit Launcher.exe: its fresh install of the
+# large release runs under wine too, for its peak memory; bench/win32_launcher.sh).
 # shellcheck disable=SC2317  # functions reached through timed and trap
 set -euo pipefail
 umask 022
@@ -64,12 +66,16 @@ for program in Launcher dmyayin; do
   [ -x "$bin/$program" ] || { echo "sync_bench: $bin/$program is missing (build the bench preset)" >&2; exit 1; }
 done
 
+# shellcheck source=bench/win32_launcher.sh
+. "$here/bench/win32_launcher.sh"
+
 work=$(mktemp -d /tmp/dl_sync_bench_run.XXXXXX)
 # dmyayin signs only with a key file no one else may read; the checkout's copy is.
 install -m 600 "$key" "$work/dev_release_key.pem"
 key="$work/dev_release_key.pem"
 nginx_pid=
 cleanup() {
+  win32_stop
   if [ -n "$nginx_pid" ]; then
     kill "$nginx_pid" 2>/dev/null || true
     wait "$nginx_pid" 2>/dev/null || true
@@ -206,16 +212,19 @@ expect_tally() {
 ozet_field() { sed -n "s/.*OZET sonuc=.* $1=\([0-9.]*\).*/\1/p" "$work/launcher.out" | tail -1; }
 
 # launcher <root> [--onar]: one run against the release; its output and exit code
-# in $work/launcher.out, judged afterwards by launcher_ok.
+# in $work/launcher.out, judged afterwards by launcher_ok. With on_wine=1 the
+# shipped 32-bit program runs it.
+on_wine=0
 launcher() {
   local root=$1 code=0
   shift
+  local -a run=("$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@")
+  [ "$on_wine" = 1 ] && run=(win32_launcher "$root" "$release_url" "$@")
   rm -f "$work/launcher.rss"
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f %M -o "$work/launcher.rss" "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" \
-      >"$work/launcher.out" 2>&1 || code=$?
+    /usr/bin/time -f %M -o "$work/launcher.rss" "${run[@]}" >"$work/launcher.out" 2>&1 || code=$?
   else
-    "$bin/Launcher" --sessiz --kok "$root" --url "$release_url" "$@" >"$work/launcher.out" 2>&1 || code=$?
+    "${run[@]}" >"$work/launcher.out" 2>&1 || code=$?
   fi
   echo "exit code $code" >>"$work/launcher.out"
 }
@@ -280,6 +289,21 @@ run_fresh() {
     record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure) $(pool_times "$root")"
   else
     record "$scenario" "launcher (4 workers)" FAILED
+  fi
+
+  # The shipped 32-bit program, for its peak memory (wine's time is not the
+  # program's, so it takes no part in the ratios).
+  if [ "$rel" = large ] && [ -n "$win32_bin" ]; then
+    fresh_root "$root"
+    printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
+    on_wine=1
+    if timed launcher "$root" && launcher_ok "$file_count" "" && expect_tally "$root"; then
+      note_peak "$scenario, win32 under wine"
+      say "  $scenario / win32 Launcher.exe under wine: $elapsed s"
+    else
+      say "  $scenario / win32 Launcher.exe under wine: FAILED"
+    fi
+    on_wine=0
   fi
 
   # The same install with the files spread over two servers.
@@ -491,6 +515,7 @@ for rel in $releases; do
 done
 [ ${#ready[@]} -gt 0 ] || exit 1
 start_nginx
+win32_start
 
 for rel in "${ready[@]}"; do
   folder=${folders[$rel]}
@@ -605,6 +630,11 @@ if [ ${#peak_rss[@]} -gt 0 ]; then
     else
       printf '  %-26s %10s\n' "$scenario" "$text"
     fi
+  done
+  for scenario in "${scenarios[@]}"; do
+    [ -n "${peak_rss[$scenario, win32 under wine]+x}" ] || continue
+    printf '  %-26s %s (the shipped 32-bit Launcher.exe under wine)\n' "$scenario" \
+      "$(share_of_2gib "${peak_rss[$scenario, win32 under wine]}")"
   done
 else
   echo "launcher peak resident memory: not measured (/usr/bin/time is missing)"

@@ -37,6 +37,23 @@ TEST(RangePlanTest, MissingBlocksBecomeMergedRangesAndShortFoundRunsAreBridged) 
   }
 }
 
+// Offsets past 4 GiB stay exact: the shipped program's size_t has 32 bits, so a
+// block number times the block size must be worked out in 64.
+TEST(RangePlanTest, RangesPastFourGibibytesAreExact) {
+  BlockIndex index;
+  index.blockSize = kMaxBlockSize;
+  index.fileSize = (5ull << 30) + 5;
+  index.blocks.assign(5121, {});
+  BlockSources sources;
+  sources.offset.assign(index.blocks.size(), 0);
+  sources.offset[4096] = kBlockNotFound;  // the block at exactly 4 GiB
+  sources.offset[5120] = kBlockNotFound;  // the last one, 5 bytes long
+  const std::vector<ByteRange> ranges = MissingRanges(index, sources, 0);
+  EXPECT_EQ(ranges, (std::vector<ByteRange>{{4294967296ull, 1048576}, {5368709120ull, 5}}));
+  EXPECT_EQ(RangeHeaderValue(ranges), "bytes=4294967296-4296015871,5368709120-5368709124");
+  EXPECT_EQ(TotalLength(ranges), 1048581u);
+}
+
 TEST(RangePlanTest, GroupsAndTheirHeaderValues) {
   const std::vector<ByteRange> ranges = {{0, 10}, {20, 5}, {100, 1}, {200, 50}, {300, 1}};
   const auto groups = GroupRanges(ranges, 2);
