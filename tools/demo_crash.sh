@@ -11,6 +11,9 @@ bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 key="$here/tests/keys/dev_release_key.pem"
 work=$(mktemp -d /tmp/dm-demo-hata.XXXXXX)
+# dmyayin signs only with a key file no one else may read; the checkout's copy is.
+install -m 600 "$key" "$work/dev_release_key.pem"
+key="$work/dev_release_key.pem"
 shot="$here/build/demo_hata_sayfa.png"
 nginx_pid=
 rapor_pid=

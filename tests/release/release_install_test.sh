@@ -18,6 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# dmyayin signs only with a key file no one else may read; the checkout's copy is.
+install -m 600 "$key" "$work/dev_release_key.pem"
+key="$work/dev_release_key.pem"
 
 "$source_dir/tests/wine/prepare_prefix.sh" "$prefix" || fail "no wine prefix"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
