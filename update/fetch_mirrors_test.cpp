@@ -151,6 +151,38 @@ TEST_F(FetchMirrorsTest, AMirrorThatLacksTheFileLeavesWhatAnotherGave) {
   EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
 }
 
+// A mirror that lags behind (404) after another broke off is not "gone
+// everywhere": the kept bytes stay, and the next attempt continues them at the
+// mirror that gave them.
+TEST_F(FetchMirrorsTest, ALaggingMirrorDoesNotThrowAwayWhatAnotherGave) {
+  constexpr size_t kLarge = 300000;
+  const std::string gen = "gen=" + std::to_string(kLarge);
+  const std::string breaking = gen + ",reset,after=240000,to=1";
+  const std::string lacking = gen + ",status=404";
+  const std::vector<std::string> urls = {BaseUrl(breaking), BaseUrl(lacking)};
+  MirrorSet mirrors(urls);
+  const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kLarge));
+  HttpClient client(kPatient, kPatient);
+  FetchLimits limits;
+  limits.mirrors = &mirrors;
+  limits.recordPath = root_.Join("kayit");
+  FetchReport report;
+  limits.report = &report;
+  std::wstring error;
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, root_.Join("oyun.pak.part"), progress_,
+                            cancel_, &log_, error, bytes, nullptr, limits))
+      << ToUtf8(error);
+  EXPECT_EQ(report.server, urls[0]);
+  EXPECT_EQ(report.attempts, 3);
+  const std::string range = RangeOf(file, 2, breaking);
+  ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+  const uint64_t kept = std::stoull(range.substr(6));
+  EXPECT_GT(kept, 0u);
+  EXPECT_EQ(bytes, kLarge - kept);
+  EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
+}
+
 // With one mirror the file behaves as without any: the same attempts and the
 // same log lines, which name no server.
 TEST_F(FetchMirrorsTest, OneMirrorLogsAsOneServer) {

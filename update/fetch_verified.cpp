@@ -121,6 +121,10 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
   const int usualAttempts = std::max(kAttempts, static_cast<int>(order.size()));
   int attempts = usualAttempts;
   int pauseMs = kFirstPauseMs;
+  // Whether every server asked so far answered that it lacks the file: only
+  // then is the file gone, and kept bytes with it. A mirror that has not
+  // caught up yet must not throw away what another one gave.
+  bool onlyNotFound = true;
   for (;;) {
     const size_t mirror = order.empty() ? 0 : order[static_cast<size_t>(attempt - 1) % order.size()];
     const std::string& server = mirrors != nullptr ? mirrors->Url(mirror) : baseUrl;
@@ -207,7 +211,8 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     // reason to wait, and one mirror's missing file is not the others'.
     const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
     // A file that none of its servers has any more goes with its kept bytes.
-    const bool goneEverywhere = result.notFound && !untriedNext;
+    onlyNotFound = onlyNotFound && result.notFound;
+    const bool goneEverywhere = onlyNotFound && !untriedNext;
     // Otherwise bytes of a broken transfer stay unless the answer spoke
     // against them (another range or version, or none: 416): a mirror that
     // lacks the file, a passing failure, an answer of the wrong size or a
