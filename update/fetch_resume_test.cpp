@@ -52,6 +52,31 @@ class FetchResumeTest : public DownloadTest {
     }
   }
 
+  // Fetches a file whose first answer under `items` ends after at most 120000
+  // bytes, failing with `reason`: the second request continues the kept bytes.
+  void ExpectContinuedAfter(const std::string& items, const std::string& reason) {
+    const std::string content = FaultServerPattern(kSize);
+    const ManifestFile file = EntryFor("oyun.pak", content);
+    ASSERT_TRUE(Fetch(BaseUrl(items), file)) << ToUtf8(error_);
+    std::string onDisk;
+    ASSERT_TRUE(ReadWholeFile(Part(file), onDisk));
+    EXPECT_TRUE(onDisk == content);
+    EXPECT_EQ(Requests(file, items), 2);
+    EXPECT_EQ(RangeOf(file, 1, items), "");
+    const std::string range = RangeOf(file, 2, items);
+    ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+    const uint64_t kept = std::stoull(range.substr(6));
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, 120000u);
+    EXPECT_EQ(bytes_, kSize - kept);
+    EXPECT_EQ(progress_.downloadBytesDone.load(), kSize);
+    EXPECT_FALSE(StatFile(limits_.recordPath).exists);
+    const std::vector<std::string> logged = Logged();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("deneme 1/3 başarısız: oyun.pak — " + reason), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("saklandı"), std::string::npos) << logged[0];
+  }
+
   TempFolder data_;
   FetchLimits limits_;
   HttpClient client_{kPatient, kPatient};
@@ -91,27 +116,13 @@ TEST(PartRecordTest, TextRoundTripsAndAnythingElseIsRefused) {
 }
 
 TEST_F(FetchResumeTest, ABrokenTransferIsContinuedByTheNextAttemptFromWhereItStopped) {
-  const std::string content = FaultServerPattern(kSize);
-  const ManifestFile file = EntryFor("oyun.pak", content);
-  const std::string items = "gen=300000,reset,after=120000,to=1";
-  ASSERT_TRUE(Fetch(BaseUrl(items), file)) << ToUtf8(error_);
-  std::string onDisk;
-  ASSERT_TRUE(ReadWholeFile(Part(file), onDisk));
-  EXPECT_TRUE(onDisk == content);
-  EXPECT_EQ(Requests(file, items), 2);
-  EXPECT_EQ(RangeOf(file, 1, items), "");
-  const std::string range = RangeOf(file, 2, items);
-  ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
-  const uint64_t kept = std::stoull(range.substr(6));
-  EXPECT_GT(kept, 0u);
-  EXPECT_LE(kept, 120000u);
-  EXPECT_EQ(bytes_, kSize - kept);
-  EXPECT_EQ(progress_.downloadBytesDone.load(), kSize);
-  EXPECT_FALSE(StatFile(limits_.recordPath).exists);
-  const std::vector<std::string> logged = Logged();
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("deneme 1/3 başarısız: oyun.pak — indirme yarıda kesildi"), std::string::npos) << logged[0];
-  EXPECT_NE(logged[0].find("saklandı"), std::string::npos) << logged[0];
+  ExpectContinuedAfter("gen=300000,reset,after=120000,to=1", "indirme yarıda kesildi");
+}
+
+// Fewer bytes than the file has, in an answer without Content-Length whose
+// connection closed early, are not other content: they are continued too.
+TEST_F(FetchResumeTest, AnAnswerWithoutLengthThatEndsEarlyIsContinued) {
+  ExpectContinuedAfter("gen=300000,nolength,short=180000,to=1", "boyut tutmadı (120000 / 300000 bayt)");
 }
 
 TEST_F(FetchResumeTest, WhatAKilledRunLeftIsContinuedOnlyWhenItsRecordAndTheServerAgree) {

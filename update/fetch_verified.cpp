@@ -192,7 +192,9 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     } else if (keptBytes + received != expected) {
       reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(keptBytes + received),
                           static_cast<unsigned long long>(expected));
-      badContent = true;
+      // Fewer bytes can be an answer without Content-Length whose connection
+      // closed early: they are kept and continued. Only more prove other content.
+      badContent = keptBytes + received > expected;
     } else if (hasher.Finish() != file.sha256) {
       reason = L"SHA-256 tutmadı (sunucudaki dosya manifestle aynı değil) — dosya REDDEDİLDİ";
       badContent = true;
