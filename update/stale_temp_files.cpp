@@ -6,10 +6,12 @@
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "update/accepted_release.h"
 #include "update/hash_cache.h"
 #include "update/moved_aside.h"
 #include "update/part_record.h"
 #include "update/signature_guard.h"
+#include "update/sweep_reach.h"
 #include "update/sync_manifest.h"
 
 namespace dl {
@@ -29,8 +31,15 @@ bool IsTempOf(const std::wstring& name, const std::wstring& file) {
 }  // namespace
 
 void RemoveStaleTempFiles(const std::wstring& dataDir) {
-  const std::wstring owned[] = {FileNamePart(CachePath(dataDir)), FileNamePart(StoredManifestPath(dataDir)),
-                                FileNamePart(GuardFilePath(dataDir)), FileNamePart(MovedAsideLedgerPath(dataDir))};
+  // Every file of the data folder the run replaces atomically (the crash
+  // job's own state aside: it may be writing it now).
+  const std::wstring owned[] = {FileNamePart(CachePath(dataDir)),
+                                FileNamePart(StoredManifestPath(dataDir)),
+                                FileNamePart(StoredManifestPath(dataDir)) + L".sig",
+                                FileNamePart(GuardFilePath(dataDir)),
+                                FileNamePart(MovedAsideLedgerPath(dataDir)),
+                                FileNamePart(AcceptedReleasePath(dataDir)),
+                                FileNamePart(RootMarkPath(dataDir))};
   std::vector<DirectoryEntry> entries;
   // The resume records' folder holds nothing else: every such leftover there
   // is one of theirs.

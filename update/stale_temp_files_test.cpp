@@ -20,6 +20,9 @@ TEST(StaleTempFilesTest, OnlyTheRunsOwnLeftoversGo) {
       {"manifest.json.7.tmp", true},
       {"imza.txt.42.tmp", true},
       {"yana_alinan.txt.31337.tmp", true},
+      {"manifest.json.sig.8.tmp", true},
+      {"son_uretim.txt.4321.tmp", true},
+      {"kurulum.txt.5.tmp", true},
       {"cache.json", false},
       {"cache.json.tmp", false},      // no process number
       {"cache.json.12a.tmp", false},  // not a number
