@@ -244,7 +244,9 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
 
   // However slowly a server trickles, its manifest and signature come within
   // the deadline or the run goes on without them; each server has its own, so
-  // one that hangs does not use up the time of the next.
+  // one that hangs does not use up the time of the next, and so has each round
+  // of the signature's retries, so the pause before a round does not use up
+  // that round's time.
   const bool several = servers.size() > 1;
   std::vector<std::unique_ptr<HttpClient>> clients(servers.size());
   const auto clientFor = [&](size_t server) -> HttpClient& {
@@ -256,6 +258,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
   };
 
   for (int attempt = 1;; ++attempt) {
+    for (std::unique_ptr<HttpClient>& client : clients) client.reset();
     bool signatureFailed = false;
     bool refused = false;
     std::wstring signatureStatus;

@@ -230,6 +230,23 @@ TEST_F(SyncRunTest, ARequiredSignatureThatNeverVerifiesAppliesNothing) {
     EXPECT_TRUE(HasLine(log, line)) << line;
 }
 
+// Each round of the signature's retries has the whole deadline: the pause
+// before a round does not use up its time.
+TEST_F(SyncRunTest, EachSignatureRoundHasTheWholeDeadline) {
+  Release("a.txt", "a");
+  Publish();
+  options_.signaturePolicy = SignaturePolicy::Required;  // and the server has no manifest.json.sig
+  options_.manifestDeadlineSec = 2;
+  options_.manifestUrl =
+      FaultServerUrl("/__fault/id=" + folder_ + ",delay=0.8,on=manifest.json/" + folder_ + "/manifest.json");
+  SyncResult result = Run();
+  EXPECT_EQ(result.outcome, SyncOutcome::Offline);
+  EXPECT_TRUE(result.signatureFailed) << ToUtf8(result.message);
+  const std::vector<std::string> log = Logged();
+  for (const char* line : {"Manifest imzası 1/3: ", "Manifest imzası 2/3: ", "Manifest imzası 3/3: "})
+    EXPECT_TRUE(HasLine(log, line)) << line;
+}
+
 // A key table that came out empty never turns checking off: only the explicit
 // policy does.
 TEST_F(SyncRunTest, AnEmptyKeyTableVerifiesNothingInsteadOfCheckingNothing) {
