@@ -1,5 +1,6 @@
 #include "update/sync_manifest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -276,10 +277,14 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
         if (server > 0) run.Log(L"Manifest yansıdan alındı: " + ToUtf16(servers[server]));
         fetch.state = ManifestFetch::Accepted;
         fetch.server = server;
+        std::erase(fetch.refused, server);
         fetch.manifest = std::move(answer.manifest);
         return fetch;
       }
       if (answer.down && attempt == 1) fetch.unreachable.push_back(server);
+      if ((answer.kind == ServerAnswer::Refused || answer.kind == ServerAnswer::SignatureFailed) &&
+          std::find(fetch.refused.begin(), fetch.refused.end(), server) == fetch.refused.end())
+        fetch.refused.push_back(server);
       if (several) run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
       if (answer.kind == ServerAnswer::SignatureFailed) {
         signatureFailed = true;

@@ -25,6 +25,9 @@ struct ManifestFetch {
   size_t server = 0;       // when Accepted: the index of the server that gave it
   // Servers that gave no answer at all (or a server error) for the manifest.
   std::vector<size_t> unreachable;
+  // Servers whose manifest was refused (older, expired, another product's, or
+  // its signature failed) and that gave none that was accepted.
+  std::vector<size_t> refused;
 };
 
 // Sets the run's signatureStatus and signatureFailed. Accepted: the manifest was

@@ -43,10 +43,14 @@ std::vector<std::string> ManifestServers(const SyncRun& run) {
 }
 
 std::unique_ptr<MirrorSet> ContentMirrors(const SyncRun& run, const std::vector<std::string>& servers,
-                                          const Manifest& manifest, const std::vector<size_t>& unreachable) {
+                                          const Manifest& manifest, const std::vector<size_t>& unreachable,
+                                          const std::vector<size_t>& refused) {
   std::vector<std::string> folders;
   std::vector<std::string> down;
   for (size_t i = 0; i < servers.size(); ++i) {
+    // A server whose manifest was stale or did not verify would serve files
+    // of that release: bytes that fail their digest and cost whole downloads.
+    if (std::find(refused.begin(), refused.end(), i) != refused.end()) continue;
     const std::string folder = ContentBaseUrl(servers[i], manifest);
     if (folder.empty()) continue;
     if (std::find(unreachable.begin(), unreachable.end(), i) != unreachable.end()) down.push_back(folder);

@@ -30,9 +30,11 @@ std::vector<std::string> ManifestServers(const SyncRun& run);
 
 // The content folders of `servers` and then of the manifest's usable "mirrors"
 // entries, without repeats, in that order. The folders of `unreachable`
-// servers (indexes into `servers`) start as failing. Entries of the manifest
-// that are not http(s) URLs are logged and left out.
+// servers (indexes into `servers`) start as failing; `refused` servers (their
+// manifest was refused) give no folder. Entries of the manifest that are not
+// http(s) URLs are logged and left out.
 std::unique_ptr<MirrorSet> ContentMirrors(const SyncRun& run, const std::vector<std::string>& servers,
-                                          const Manifest& manifest, const std::vector<size_t>& unreachable);
+                                          const Manifest& manifest, const std::vector<size_t>& unreachable,
+                                          const std::vector<size_t>& refused);
 
 }  // namespace dl

@@ -62,13 +62,15 @@ TEST_F(SyncMirrorsTest, FilesComeFromEveryServersContentFolderThenTheManifestsMi
     std::string baseUrl;
     std::vector<std::string> manifestMirrors;
     std::vector<size_t> unreachable;
+    std::vector<size_t> refused;
     std::string folders;
     std::string healthy;
   } rows[] = {
-      {"relative baseUrl", "files/", {}, {}, "[http://p/yama/files/][http://a/y/files/]", "11"},
+      {"relative baseUrl", "files/", {}, {}, {}, "[http://p/yama/files/][http://a/y/files/]", "11"},
       {"manifest mirrors after the servers",
        "veri/",
        {"https://c/yama/", "http://a/y/", "ftp://d/", "http://e/m.json"},
+       {},
        {},
        "[http://p/yama/veri/][http://a/y/veri/][https://c/yama/veri/][http://e/veri/]",
        "1111"},
@@ -76,12 +78,28 @@ TEST_F(SyncMirrorsTest, FilesComeFromEveryServersContentFolderThenTheManifestsMi
        "https://cdn/dosyalar/",
        {"http://c/"},
        {},
+       {},
+       "[https://cdn/dosyalar/]",
+       "1"},
+      {"a server whose manifest was refused serves nothing",
+       "files/",
+       {"http://c/"},
+       {},
+       {0},
+       "[http://a/y/files/][http://c/files/]",
+       "11"},
+      {"one folder for all is kept for the server that was accepted",
+       "https://cdn/dosyalar/",
+       {},
+       {},
+       {0},
        "[https://cdn/dosyalar/]",
        "1"},
       {"a server that did not answer starts as failing",
        "files/",
        {"http://c/"},
        {0},
+       {},
        "[http://p/yama/files/][http://a/y/files/][http://c/files/]",
        "011"},
   };
@@ -90,7 +108,7 @@ TEST_F(SyncMirrorsTest, FilesComeFromEveryServersContentFolderThenTheManifestsMi
     manifest.baseUrl = row.baseUrl;
     manifest.mirrors = row.manifestMirrors;
     SyncRun run(options_, progress_, cancel_);
-    const std::unique_ptr<MirrorSet> set = ContentMirrors(run, servers, manifest, row.unreachable);
+    const std::unique_ptr<MirrorSet> set = ContentMirrors(run, servers, manifest, row.unreachable, row.refused);
     std::vector<std::string> folders;
     std::string healthy;
     for (size_t i = 0; i < set->Size(); ++i) {

@@ -198,7 +198,7 @@ SyncResult Synchronise(SyncRun& run) {
   // The files come from the server that gave the manifest or from any mirror:
   // their digests decide, so a mirror needs no trust.
   const std::string baseUrl = ContentBaseUrl(servers[fetch.server], manifest);
-  const std::unique_ptr<MirrorSet> allMirrors = ContentMirrors(run, servers, manifest, fetch.unreachable);
+  const std::unique_ptr<MirrorSet> allMirrors = ContentMirrors(run, servers, manifest, fetch.unreachable, fetch.refused);
   MirrorSet* const mirrors = allMirrors->Size() > 1 ? allMirrors.get() : nullptr;
   std::vector<size_t> workList(scan.toFetch.begin(), scan.toFetch.end());
   const auto launcherEntry = std::find(workList.begin(), workList.end(), static_cast<size_t>(scan.launcherIndex));

@@ -89,6 +89,25 @@ TEST_F(MirrorsTest, WithThePatchServerDownTheManifestAndFilesComeFromMirrors) {
   EXPECT_EQ(LinesWith(run, {"  HATA: "}), 0) << Describe(run);
 }
 
+// A server whose manifest was refused (here its signature does not verify)
+// serves no files: they would be of a release the launcher did not accept.
+TEST_F(MirrorsTest, AServerWhoseManifestWasRefusedServesNoFiles) {
+  ReleaseOptions options;
+  options.launchExe = "";
+  const PublishedRelease release = Publish(ManyFiles(), options);
+  const std::string refusedPath = "/__fault/id=e2e,flip,on=.json.sig" + release.folder;
+  const std::string refused = FaultServerUrl(refusedPath);
+  const std::string ok = Mirror(release, "ok");
+  WriteMirrors({ok});
+
+  const LauncherRun run = Run(refused);
+  ExpectRun(run, 0, {{"sonuc", "Tamam"}, {"basarisiz", "0"}, {"indirilen", "8"}});
+  ExpectInstalled(release);
+  EXPECT_EQ(LinesWith(run, {"Manifest yansıdan alındı: " + ok + "manifest.json"}), 1) << Describe(run);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(FaultServerRequestCount(refusedPath + FormatNarrow("files/veri/p%d.pak", i)), 0) << i;
+}
+
 TEST_F(MirrorsTest, AFileNoMirrorServesRightFailsNamingTheLastServerAndNothingIsDeleted) {
   ReleaseOptions options;
   options.launchExe = "";
