@@ -73,10 +73,17 @@ std::wstring CrashMessage(const ReportDelivery& delivery) {
   return L"Oyun çöktü: hata raporu yazıldı; gönderilemedi ve kuyruğa da yazılamadı.";
 }
 
-std::wstring ReportFileName() {
+// The name of this job's report: its second, and "_2", "_3" … after it when an
+// earlier report of the same second holds that name in the Hata folder or its
+// queue, so two jobs within one second never write over each other's report.
+std::wstring ReportFileName(const std::wstring& hataFolder, const std::wstring& queueFolder) {
   const CalendarTime now = LocalNow();
-  return FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u.txt", now.year, now.month, now.day, now.hour, now.minute,
-                    now.second);
+  const std::wstring stem = FormatText(L"launcher_cokme_%04u%02u%02u-%02u%02u%02u", now.year, now.month, now.day,
+                                       now.hour, now.minute, now.second);
+  std::wstring name = stem + L".txt";
+  for (int n = 2; n < 1000 && (StatFile(In(hataFolder, name)).exists || StatFile(In(queueFolder, name)).exists); ++n)
+    name = stem + FormatText(L"_%d.txt", n);
+  return name;
 }
 
 // What the game left in its Hata folder about its last run, read once per job.
@@ -183,7 +190,7 @@ ReportDelivery ReportCrash(const CrashJobOptions& options, const GameExit* gameE
   const std::string text = FinishReportText(
       BuildLauncherReport(ReportInput(options, gameExit, run, verdict, exeName, filesTime, event)), options.root);
 
-  const std::wstring fileName = ReportFileName();
+  const std::wstring fileName = ReportFileName(hataFolder, upload.queueFolder);
   CreateDirectories(hataFolder);
   // A failed write still counts: the text in memory is sent all the same.
   WriteFileAtomic(In(hataFolder, fileName), text.data(), text.size());
