@@ -21,7 +21,40 @@ namespace {
 constexpr HttpTimeouts kPatient = {10000, 10000, 10000, 10000};
 constexpr size_t kSize = 30000;
 
-class FetchMirrorsTest : public DownloadTest {};
+class FetchMirrorsTest : public DownloadTest {
+ protected:
+  static constexpr size_t kLarge = 300000;
+  const std::string kLargeGen = "gen=" + std::to_string(kLarge);
+
+  // Fetches a kLarge-byte file from the mirrors `urls`, keeping a resume
+  // record: it must come whole from urls[server] (after `attempts` attempts,
+  // 0: any), and the `request`-th request under `items` must have continued
+  // the bytes an earlier attempt kept.
+  void ExpectKeptBytesContinued(const std::vector<std::string>& urls, size_t server, int attempts,
+                                const std::string& items, int request) {
+    MirrorSet mirrors(urls);
+    const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kLarge));
+    HttpClient client(kPatient, kPatient);
+    FetchLimits limits;
+    limits.mirrors = &mirrors;
+    limits.recordPath = root_.Join("kayit");
+    FetchReport report;
+    limits.report = &report;
+    std::wstring error;
+    uint64_t bytes = 0;
+    ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, root_.Join("oyun.pak.part"),
+                              progress_, cancel_, &log_, error, bytes, nullptr, limits))
+        << ToUtf8(error);
+    EXPECT_EQ(report.server, urls[server]);
+    if (attempts != 0) EXPECT_EQ(report.attempts, attempts);
+    const std::string range = RangeOf(file, request, items);
+    ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+    const uint64_t kept = std::stoull(range.substr(6));
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(bytes, kLarge - kept);
+    EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
+  }
+};
 
 TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) {
   const std::string down = "status=503";
@@ -124,63 +157,18 @@ TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) 
 // Bytes kept from one mirror outlive another mirror that lacks the file: the
 // next mirror that has it continues them.
 TEST_F(FetchMirrorsTest, AMirrorThatLacksTheFileLeavesWhatAnotherGave) {
-  constexpr size_t kLarge = 300000;
-  const std::string gen = "gen=" + std::to_string(kLarge);
-  const std::string breaking = gen + ",reset,after=120000";
-  const std::string lacking = gen + ",status=404";
-  const std::vector<std::string> urls = {BaseUrl(breaking), BaseUrl(lacking), BaseUrl(gen)};
-  MirrorSet mirrors(urls);
-  const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kLarge));
-  HttpClient client(kPatient, kPatient);
-  FetchLimits limits;
-  limits.mirrors = &mirrors;
-  limits.recordPath = root_.Join("kayit");
-  FetchReport report;
-  limits.report = &report;
-  std::wstring error;
-  uint64_t bytes = 0;
-  ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, root_.Join("oyun.pak.part"), progress_,
-                            cancel_, &log_, error, bytes, nullptr, limits))
-      << ToUtf8(error);
-  EXPECT_EQ(report.server, urls[2]);
-  const std::string range = RangeOf(file, 1, gen);
-  ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
-  const uint64_t kept = std::stoull(range.substr(6));
-  EXPECT_GT(kept, 0u);
-  EXPECT_EQ(bytes, kLarge - kept);
-  EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
+  const std::string breaking = kLargeGen + ",reset,after=120000";
+  const std::string lacking = kLargeGen + ",status=404";
+  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking), BaseUrl(kLargeGen)}, 2, 0, kLargeGen, 1);
 }
 
 // A mirror that lags behind (404) after another broke off is not "gone
 // everywhere": the kept bytes stay, and the next attempt continues them at the
 // mirror that gave them.
 TEST_F(FetchMirrorsTest, ALaggingMirrorDoesNotThrowAwayWhatAnotherGave) {
-  constexpr size_t kLarge = 300000;
-  const std::string gen = "gen=" + std::to_string(kLarge);
-  const std::string breaking = gen + ",reset,after=240000,to=1";
-  const std::string lacking = gen + ",status=404";
-  const std::vector<std::string> urls = {BaseUrl(breaking), BaseUrl(lacking)};
-  MirrorSet mirrors(urls);
-  const ManifestFile file = EntryFor("oyun.pak", FaultServerPattern(kLarge));
-  HttpClient client(kPatient, kPatient);
-  FetchLimits limits;
-  limits.mirrors = &mirrors;
-  limits.recordPath = root_.Join("kayit");
-  FetchReport report;
-  limits.report = &report;
-  std::wstring error;
-  uint64_t bytes = 0;
-  ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, root_.Join("oyun.pak.part"), progress_,
-                            cancel_, &log_, error, bytes, nullptr, limits))
-      << ToUtf8(error);
-  EXPECT_EQ(report.server, urls[0]);
-  EXPECT_EQ(report.attempts, 3);
-  const std::string range = RangeOf(file, 2, breaking);
-  ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
-  const uint64_t kept = std::stoull(range.substr(6));
-  EXPECT_GT(kept, 0u);
-  EXPECT_EQ(bytes, kLarge - kept);
-  EXPECT_EQ(progress_.downloadBytesDone.load(), kLarge);
+  const std::string breaking = kLargeGen + ",reset,after=240000,to=1";
+  const std::string lacking = kLargeGen + ",status=404";
+  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking)}, 0, 3, breaking, 2);
 }
 
 // With one mirror the file behaves as without any: the same attempts and the

@@ -35,7 +35,7 @@ void RemoveStaleTempFiles(const std::wstring& dataDir) {
   // job's own state aside: it may be writing it now).
   const std::wstring owned[] = {FileNamePart(CachePath(dataDir)),
                                 FileNamePart(StoredManifestPath(dataDir)),
-                                FileNamePart(StoredManifestPath(dataDir)) + L".sig",
+                                FileNamePart(StoredSignaturePath(dataDir)),
                                 FileNamePart(GuardFilePath(dataDir)),
                                 FileNamePart(MovedAsideLedgerPath(dataDir)),
                                 FileNamePart(AcceptedReleasePath(dataDir)),

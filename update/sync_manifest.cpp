@@ -192,7 +192,7 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
   if (code == SignatureCheck::UnsignedAccepted) {
     run.Log(L"UYARI: manifest İMZASIZ kabul edildi (geçiş dönemi). Yayın hattı imzalamıyor olabilir.");
   } else {
-    Store(StoredManifestPath(options.dataDir) + L".sig", signature.text);
+    Store(StoredSignaturePath(options.dataDir), signature.text);
     if (!rules.seen) WriteGuardFile(options.dataDir, manifest.generatedAtUtc);
     // Only a signed time moves the floor: an unsigned one could be set far
     // ahead by anyone on the way and block every later release.
@@ -208,10 +208,12 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
 
+std::wstring StoredSignaturePath(const std::wstring& dataDir) { return StoredManifestPath(dataDir) + L".sig"; }
+
 FetchedSignature ReadStoredSignature(const std::wstring& dataDir) {
   FetchedSignature stored;
   stored.outcome = SignatureFetch::NotFound;
-  const std::wstring signaturePath = StoredManifestPath(dataDir) + L".sig";
+  const std::wstring signaturePath = StoredSignaturePath(dataDir);
   if (StatFile(signaturePath).exists) {
     stored.outcome = ReadWholeFile(signaturePath, stored.text) ? SignatureFetch::Found : SignatureFetch::Failed;
     stored.error = L"kayıtlı imza dosyası okunamadı";

@@ -50,6 +50,8 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
 
 // dataDir + separator + "manifest.json": the last accepted manifest.
 std::wstring StoredManifestPath(const std::wstring& dataDir);
+// Its signature beside it: StoredManifestPath + ".sig".
+std::wstring StoredSignaturePath(const std::wstring& dataDir);
 
 // The signature stored beside the stored manifest (StoredManifestPath +
 // ".sig"): Found with its text, NotFound, or Failed when it cannot be read.
