@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "base/held_folder_listing.h"
+
 namespace dl {
 namespace {
 
@@ -51,16 +53,6 @@ HANDLE OpenForInformation(const std::wstring& path, DWORD flags) {
                      nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-// Whether the folder a handle holds is itself a link or junction.
-bool HeldIsLink(HANDLE handle, uint32_t& error) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) {
-    error = FailureCode();
-    return true;
-  }
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 uint32_t ListByName(const std::wstring& folder, std::vector<DirectoryEntry>& entries) {
   std::wstring pattern = folder;
   if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
@@ -80,6 +72,28 @@ uint32_t ListByName(const std::wstring& folder, std::vector<DirectoryEntry>& ent
   return 0;
 }
 
+class HeldByHandle : public HeldFolder {
+ public:
+  explicit HeldByHandle(const std::wstring& folder)
+      : folder_(folder),
+        handle_(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {}
+
+  bool valid() const { return handle_.valid(); }
+
+  uint32_t IsLink(bool& isLink) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_.get(), &info)) return FailureCode();
+    isLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return 0;
+  }
+  uint32_t List(std::vector<DirectoryEntry>& entries) override { return ListByName(folder_, entries); }
+
+ private:
+  const std::wstring& folder_;
+  FileHandle handle_;
+};
+
 }  // namespace
 
 uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<DirectoryEntry>& entries) {
@@ -88,16 +102,9 @@ uint32_t ListDirectory(const std::wstring& folder, bool enterLink, std::vector<D
   // nobody can rename it away and put a junction in its place (nor rename a
   // folder above it) while it is held; a folder turned into a junction in
   // place shows in the second look.
-  FileHandle held(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  HeldByHandle held(folder);
   if (!held.valid()) return FailureCode();
-  uint32_t error = ERROR_CANT_RESOLVE_FILENAME;
-  if (HeldIsLink(held.get(), error)) return error;
-  std::vector<DirectoryEntry> listed;
-  if (const uint32_t code = ListByName(folder, listed); code != 0) return code;
-  if (HeldIsLink(held.get(), error)) return error;
-  for (DirectoryEntry& entry : listed) entries.push_back(std::move(entry));
-  return 0;
+  return ListHeldFolder(held, entries);
 }
 
 uint32_t CountHardLinks(const std::wstring& path, uint32_t& count) {
