@@ -59,6 +59,8 @@ class LauncherWindow {
   int32_t HitTestButton(int32_t x, int32_t y) const;
   int32_t HitTestNews(int32_t x, int32_t y) const;
   LRESULT OnMouse(UINT message, LPARAM lParam);
+  // The hand over an enabled button or a news line, else the arrow.
+  void SetPointerCursor() const;
   void ClickButton(int32_t index);
   void OpenLink(const std::wstring& address);
   void RunThemeProgram(const ThemeButton& button);

@@ -103,6 +103,13 @@ void LauncherWindow::Activate() {
   PresentWindow();
 }
 
+void LauncherWindow::SetPointerCursor() const {
+  const bool hand =
+      (view_.hoverButton >= 0 && IsButtonEnabled(theme_, static_cast<size_t>(view_.hoverButton), view_)) ||
+      view_.hoverNews >= 0;
+  SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+}
+
 LRESULT LauncherWindow::OnMouse(UINT message, LPARAM lParam) {
   const POINT design = DesignPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
   switch (message) {
@@ -112,6 +119,11 @@ LRESULT LauncherWindow::OnMouse(UINT message, LPARAM lParam) {
       if (button != view_.hoverButton || news != view_.hoverNews) {
         view_.hoverButton = button;
         view_.hoverNews = news;
+        // The system asks for the cursor before it reports the move, so that
+        // answer came from the old hover: a pointer that jumps onto a button
+        // in one step would keep the arrow. While a button is held (captured)
+        // the cursor stays as it was.
+        if (GetCapture() != window_) SetPointerCursor();
         PresentWindow();
       }
       TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
@@ -160,10 +172,7 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT) {
-        const bool hand =
-            (view_.hoverButton >= 0 && IsButtonEnabled(theme_, static_cast<size_t>(view_.hoverButton), view_)) ||
-            view_.hoverNews >= 0;
-        SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+        SetPointerCursor();
         return TRUE;
       }
       break;
