@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 #include "app/single_instance.h"
 
 namespace dl {

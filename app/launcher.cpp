@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "app/silent_mode.h"
 #include "app/single_instance.h"
-#include "app/window_mode.h"
+#include "app/window/window_mode.h"
 #include "base/console.h"
 #include "base/files.h"
 #include "ui/preview.h"

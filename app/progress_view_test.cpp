@@ -73,8 +73,8 @@ TEST(ProgressViewTest, EachPhaseGivesTheConsoleLineAndTheWindowsTexts) {
        "  [indirme] 0 / 1 dosya, 512 B / 1,0 KB", true, 0.5, "Onarım: bozuk / eksik dosyalar indiriliyor…",
        "0 / 1 dosya · 512 B / 1,0 KB"},
       // Past 4 GiB: a count held in 32 bits would wrap here (5 GB reads as 0,7 GB).
-      {"download past 4 GiB", Download(SyncProgress::Downloading, 1, 2, 5000000000ull, 6000000000ull), false,
-       100000000, "  [indirme] 1 / 2 dosya, 4,7 GB / 5,6 GB", true, 5.0 / 6, "Güncelleme indiriliyor…",
+      {"download past 4 GiB", Download(SyncProgress::Downloading, 1, 2, 5000000000ull, 6000000000ull), false, 100000000,
+       "  [indirme] 1 / 2 dosya, 4,7 GB / 5,6 GB", true, 5.0 / 6, "Güncelleme indiriliyor…",
        "1 / 2 dosya · 4,7 GB / 5,6 GB · 95,4 MB/sn · 10 sn kaldı"},
       {"scan past 4 GiB", Scan(1, 1, 4294967296ull + 512, 8589934592ull), false, 0,
        "  [tarama] 1 / 1 dosya, 4,0 GB / 8,0 GB", true, 0.5 + 512.0 / 8589934592.0, nullptr,

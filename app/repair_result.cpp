@@ -44,10 +44,8 @@ RepairResultText DescribeRepairResult(const SyncResult& r) {
         L"Repair failed: the server's release is dated ahead of this computer's clock (the clock may be wrong). "
         L"Check the clock and try again.";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed && r.refusal == ManifestRefusal::Product) {
-    text.turkish =
-        L"Onarım yapılamadı: sunucudaki sürüm bu oyunun ya da kanalın değil (sunucu adresini denetleyin).";
-    text.english =
-        L"Repair failed: the server's release is for another product or channel (check the server address).";
+    text.turkish = L"Onarım yapılamadı: sunucudaki sürüm bu oyunun ya da kanalın değil (sunucu adresini denetleyin).";
+    text.english = L"Repair failed: the server's release is for another product or channel (check the server address).";
   } else if (r.outcome == SyncOutcome::Offline && r.signatureFailed) {
     text.turkish =
         L"Onarım yapılamadı: güncelleme doğrulanamadı (sunucudaki dosya listesi imzayla tutmadı). Biraz "

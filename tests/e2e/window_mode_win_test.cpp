@@ -11,7 +11,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 #include "app/test_screen_view.h"
 #include "dl_version.h"
 #include "tests/e2e/silent_launcher_fixture.h"

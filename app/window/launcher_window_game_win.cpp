@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/launcher_window_names_win.h"
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_names_win.h"
+#include "app/window/launcher_window_win.h"
 #include "app/play_and_watch.h"
 #include "base/format.h"
 #include "base/paths.h"

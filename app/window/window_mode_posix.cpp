@@ -1,4 +1,4 @@
-#include "app/window_mode.h"
+#include "app/window/window_mode.h"
 
 #include "app/exit_code.h"
 #include "base/console.h"

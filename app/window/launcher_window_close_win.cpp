@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/exit_code.h"
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_win.h"
 
 namespace dl {
 namespace {

@@ -1,6 +1,6 @@
-#include "app/window_sync_driver_win.h"
+#include "app/window/sync_driver_win.h"
 
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 #include "update/sync_run.h"
 
 namespace dl {

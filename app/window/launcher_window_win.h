@@ -3,9 +3,12 @@
 //
 // Everything here runs on the window thread. The workers (the sync run, the
 // news download, the game watchers and crash jobs) live in their owners
-// (window_sync_driver_win.h, window_news_fetch_win.h,
-// window_game_watchers_win.h) and reach the controller only by posting the
-// private messages of launcher_window_names_win.h; none outlives the window.
+// (sync_driver_win.h, news_fetch_win.h, game_watchers_win.h) and reach the
+// controller only by posting the private messages of
+// launcher_window_names_win.h; none outlives the window. The members are
+// defined in launcher_window_win.cpp (making, showing, drawing) and one
+// launcher_window_<concern>_win.cpp per concern (input, sync, game, news,
+// close, test screen).
 #pragma once
 
 #include <windows.h>
@@ -19,9 +22,9 @@
 #include "app/play_and_watch.h"
 #include "app/progress_view.h"
 #include "app/settings.h"
-#include "app/window_game_watchers_win.h"
-#include "app/window_news_fetch_win.h"
-#include "app/window_sync_driver_win.h"
+#include "app/window/game_watchers_win.h"
+#include "app/window/news_fetch_win.h"
+#include "app/window/sync_driver_win.h"
 #include "base/launcher_log.h"
 #include "base/named_lock.h"
 #include "game/launch_game.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/launcher_window_names_win.h"
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_names_win.h"
+#include "app/window/launcher_window_win.h"
 #include "app/theme_program.h"
 #include "base/files.h"
 #include "base/format.h"

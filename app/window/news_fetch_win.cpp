@@ -1,6 +1,6 @@
-#include "app/window_news_fetch_win.h"
+#include "app/window/news_fetch_win.h"
 
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 #include "app/news_list.h"
 #include "net/http_client.h"
 

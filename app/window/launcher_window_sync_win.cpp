@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/finished_view.h"
-#include "app/launcher_window_names_win.h"
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_names_win.h"
+#include "app/window/launcher_window_win.h"
 #include "app/play_and_watch.h"
 #include "app/progress_view.h"
 #include "app/relaunch.h"

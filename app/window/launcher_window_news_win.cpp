@@ -2,8 +2,8 @@
 // it arrives; failures show nothing.
 #include <windows.h>
 
-#include "app/launcher_window_names_win.h"
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_names_win.h"
+#include "app/window/launcher_window_win.h"
 #include "app/news_list.h"
 
 namespace dl {

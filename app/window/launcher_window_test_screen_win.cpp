@@ -2,7 +2,7 @@
 // outside test driver that sets progress states and asks for surface dumps.
 #include <windows.h>
 
-#include "app/launcher_window_win.h"
+#include "app/window/launcher_window_win.h"
 #include "app/test_screen_view.h"
 #include "base/format.h"
 #include "ui/png_writer.h"

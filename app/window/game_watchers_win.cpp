@@ -1,8 +1,8 @@
-#include "app/window_game_watchers_win.h"
+#include "app/window/game_watchers_win.h"
 
 #include <string>
 
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 
 namespace dl {
 

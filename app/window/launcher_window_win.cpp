@@ -1,10 +1,9 @@
-#include "app/window_mode.h"
+#include "app/window/launcher_window_win.h"
 
 #include <algorithm>
 
-#include "app/launcher_window_names_win.h"
+#include "app/window/launcher_window_names_win.h"
 #include "app/exit_code.h"
-#include "app/launcher_window_win.h"
 #include "app/single_instance.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -151,17 +150,6 @@ void LauncherWindow::ReloadTheme() {
     y = std::min(std::max<int>(y, work.top), std::max<int>(work.top, work.top + work.height - size.height));
   }
   SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int RunWindow(const CommandLineOptions& options, const LauncherSettings& settings, NamedLock& instanceLock) {
-  const GdiplusSession gdiplus;
-  if (!gdiplus.ok()) return kExitStartFailed;
-  int exitCode = kExitStartFailed;
-  {
-    LauncherWindow controller(options, settings, instanceLock);
-    exitCode = controller.Run();
-  }
-  return exitCode;
 }
 
 }  // namespace dl
