@@ -30,11 +30,13 @@ win32_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   "$here/tests/wine/prepare_prefix.sh" "$WINEPREFIX" || { win32_bin=; return 0; }
   /usr/lib/wine/wineserver -p120 >/dev/null 2>&1 </dev/null
+  win32_put_on_path
 }
 
 win32_stop() {
   [ -n "$win32_bin" ] || return 0
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  rm -rf "${win32_command_dir:-}"
 }
 
 # The Windows name of a Linux path (wine's drive Z: is the root).
@@ -47,6 +49,17 @@ win32_launcher() {
   shift 2
   timeout -k 10 3600 /usr/lib/wine/wine64 "$win32_bin/Launcher.exe" --sessiz --kok "$(windows_path "$root")" \
     --url "$url" "$@" </dev/null
+}
+
+# The same as a program on PATH, which /usr/bin/time can run for the peak
+# memory (it cannot run a function): a bash that calls the exported function.
+win32_put_on_path() {
+  export -f win32_launcher windows_path
+  export win32_bin
+  win32_command_dir=$(mktemp -d /tmp/dl-bench-win32.XXXXXX)
+  printf '#!/usr/bin/env bash\nwin32_launcher "$@"\n' >"$win32_command_dir/win32_launcher"
+  chmod +x "$win32_command_dir/win32_launcher"
+  export PATH="$win32_command_dir:$PATH"
 }
 
 # share_of_2gib <kB>: what part of a 32-bit process's 2 GiB that is.
