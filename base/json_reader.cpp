@@ -1,7 +1,8 @@
+#include "base/json_reader.h"
+
 #include <string>
 #include <string_view>
 
-#include "base/json.h"
 #include "base/json_members.h"
 #include "base/json_number.h"
 #include "base/json_text.h"

@@ -1,6 +1,7 @@
+#include "base/json_writer.h"
+
 #include <string>
 
-#include "base/json.h"
 #include "base/json_number.h"
 
 namespace dl {

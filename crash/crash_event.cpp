@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/unicode.h"
 #include "crash/event_log.h"
+#include "crash/event_xml.h"
 
 namespace dl {
 namespace {

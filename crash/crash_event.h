@@ -39,10 +39,6 @@ CrashEvent FindCrashEvent(const std::wstring& exeName, uint32_t pid, uint64_t wi
 
 // The parts below are FindCrashEvent's own, open for the tests.
 
-// Reads a record rendered as XML with a plain text search (the system's
-// rendering is regular enough). False when it has no event id.
-bool ParseEventXml(const std::wstring& xml, CrashEvent& event);
-
 // The event log query for records of the window, newest first: the time
 // filter reaches from `windowStart` (plus two minutes of slack) up to `now`.
 std::wstring CrashEventQuery(uint64_t now, uint64_t windowStart);

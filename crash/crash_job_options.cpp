@@ -1,4 +1,4 @@
-#include "crash/crash_job.h"
+#include "crash/crash_job_options.h"
 
 #include "base/number_text.h"
 #include "base/unicode.h"

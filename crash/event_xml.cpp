@@ -1,3 +1,5 @@
+#include "crash/event_xml.h"
+
 // Field extraction from a rendered event record.
 #include <cstdint>
 #include <string>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "crash/crash_event.h"
 
 namespace dl {
 namespace {

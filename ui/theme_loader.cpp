@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "ui/theme_values.h"
 
 namespace dl {
 namespace {

@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "tests/support/temp_folder.h"
 #include "ui/fake_theme_source_test.h"
+#include "ui/theme_values.h"
 
 namespace dl {
 namespace {

@@ -1,11 +1,11 @@
-// The value readers the theme loader shares between its sections.
+#include "ui/theme_values.h"
+
 #include <algorithm>
 #include <string>
 
 #include "base/number_text.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "ui/theme_loader.h"
 
 namespace dl {
 namespace {

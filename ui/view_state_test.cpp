@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/view_state.h"
+
+#include <gtest/gtest.h>
 
 namespace dl {
 namespace {
