@@ -42,12 +42,10 @@ std::wstring CodeText(uint32_t code) {
   return ExceptionName(code) + FormatText(L" (0x%08lX)", static_cast<unsigned long>(code));
 }
 
-}  // namespace
-
-std::string BuildLauncherReport(const LauncherReportInput& in) {
+// The head lines dmrapor and the operators' tools read: who, where, which
+// version, and the one-line error they group reports by.
+void AddSummary(Lines& out, const LauncherReportInput& in, uint32_t code) {
   const CrashEvent& event = in.event;
-  const uint32_t code = event.found && !event.exceptionCode.empty() ? ParseExceptionCode(event.exceptionCode) : 0;
-
   std::wstring error;
   if (code != 0) {
     error = CodeText(code);
@@ -60,7 +58,6 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
     if (!event.faultingOffset.empty()) error += OffsetText(event.faultingOffset);
   }
 
-  Lines out;
   out.Add(std::string("Tur: cokme"));
   out.Add("Hesap: " + OrDash(in.account));
   out.Add("Karakter: " + OrDash(in.character));
@@ -77,7 +74,10 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
   }
   out.Add(game);
   out.Add(std::string());
+}
 
+void AddWhatHappened(Lines& out, const LauncherReportInput& in, uint32_t code) {
+  const CrashEvent& event = in.event;
   out.Add(std::string("==================== NE OLDU ===================="));
   out.Add(in.verdict + L".");
   std::wstring when = L"Ne zaman  : " + in.timeText;
@@ -97,12 +97,17 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
   if (!in.trace.location.empty()) region += ToUtf8(L"  ·  konum ") + in.trace.location;
   out.Add(region);
   out.Add(std::string());
+}
 
+void AddLastActions(Lines& out, const TraceSummary& trace) {
   out.Add(std::string("==================== SON EYLEMLER ===================="));
-  for (const std::string& action : in.trace.actions) out.Add("- " + action);
-  if (in.trace.actions.empty()) out.Add(L"(iz kaydında kullanıcı eylemi yok)");
+  for (const std::string& action : trace.actions) out.Add("- " + action);
+  if (trace.actions.empty()) out.Add(L"(iz kaydında kullanıcı eylemi yok)");
   out.Add(std::string());
+}
 
+// The tails of the game's own trace and session files.
+void AddGameTexts(Lines& out, const LauncherReportInput& in) {
   out.Add(FormatText(L"==================== İZ (iz.txt — son %d satır) ====================",
                      static_cast<int>(kReportTraceLines)));
   if (in.haveTrace) {
@@ -119,7 +124,10 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
     out.Add(std::string("(oturum.txt yok)"));
   }
   out.Add(std::string());
+}
 
+void AddEventRecord(Lines& out, const LauncherReportInput& in) {
+  const CrashEvent& event = in.event;
   out.Add(std::string("==================== WINDOWS OLAY KAYDI ===================="));
   if (event.found) {
     std::wstring source = L"Kaynak    : " + event.provider + FormatText(L" (olay %d)", static_cast<int>(event.eventId));
@@ -138,12 +146,28 @@ std::string BuildLauncherReport(const LauncherReportInput& in) {
     out.Add(L"(kayıt yok)");
   }
   out.Add(std::string());
+}
 
+void AddFooter(Lines& out) {
   out.Add(std::string("---"));
   out.Add(
       L"Bu raporu "
       L"launcher " DL_VERSION_WTEXT L" üretti (oyun bittikten sonra). Yığın / bellek dökümü YOK; yollar maskelendi.");
   out.Add(L"\"Nerede\" için: python araclar\\hata\\hata_oku.py <bu dosya>  (çöken modül + ofset -> işlev / satır)");
+}
+
+}  // namespace
+
+std::string BuildLauncherReport(const LauncherReportInput& in) {
+  const CrashEvent& event = in.event;
+  const uint32_t code = event.found && !event.exceptionCode.empty() ? ParseExceptionCode(event.exceptionCode) : 0;
+  Lines out;
+  AddSummary(out, in, code);
+  AddWhatHappened(out, in, code);
+  AddLastActions(out, in.trace);
+  AddGameTexts(out, in);
+  AddEventRecord(out, in);
+  AddFooter(out);
   return out.Take();
 }
 
