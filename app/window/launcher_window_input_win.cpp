@@ -153,6 +153,51 @@ LRESULT LauncherWindow::OnMouse(UINT message, LPARAM lParam) {
   return 0;
 }
 
+LRESULT LauncherWindow::HitTest(LPARAM lParam) const {
+  POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ScreenToClient(window_, &point);
+  const POINT design = DesignPoint(point.x, point.y);
+  // Everything but a button or a news line drags the window.
+  return HitTestButton(design.x, design.y) < 0 && HitTestNews(design.x, design.y) < 0 ? HTCAPTION : HTCLIENT;
+}
+
+void LauncherWindow::OnKey(WPARAM key) {
+  if (key == VK_RETURN && view_.startEnabled) StartGame(-1);
+  if (key == VK_ESCAPE && theme_.escMinimizes) ShowWindow(window_, SW_MINIMIZE);
+}
+
+void LauncherWindow::OnMouseLeave() {
+  // A test driver places the pointer and then asks for a dump: keep the hover.
+  if (testScreen() || (view_.hoverButton < 0 && view_.hoverNews < 0)) return;
+  view_.hoverButton = -1;
+  view_.hoverNews = -1;
+  PresentWindow();
+}
+
+void LauncherWindow::OnDpiChanged(WPARAM wParam, const RECT& suggested) {
+  dpiFactor_ = static_cast<float>(HIWORD(wParam)) / 96.0f;
+  scale_ = EffectiveScale(dpiFactor_, theme_,
+                          WorkAreaNearRect(suggested.left, suggested.top, suggested.right - suggested.left,
+                                           suggested.bottom - suggested.top),
+                          options_.testScale);
+  const PixelSize size = WindowPixelSize(theme_, scale_);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  PresentWindow();
+}
+
+void LauncherWindow::OnTestMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMsgTestDump) {
+    DumpSurface(static_cast<int32_t>(wParam));  // only for a test: see DumpSurface
+    return;
+  }
+  if (!testScreen()) return;
+  if (message == kMsgTestProgress) SetTestProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+  if (message == kMsgTestDpi) {
+    SendTestDpiChange(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
+                      static_cast<int16_t>(HIWORD(lParam)));
+  }
+}
+
 LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
@@ -171,63 +216,26 @@ LRESULT LauncherWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) StartTimer();
       break;
     case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT) {
-        SetPointerCursor();
-        return TRUE;
-      }
-      break;
-    case WM_NCHITTEST: {
-      POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ScreenToClient(window_, &point);
-      const POINT design = DesignPoint(point.x, point.y);
-      return HitTestButton(design.x, design.y) < 0 && HitTestNews(design.x, design.y) < 0 ? HTCAPTION : HTCLIENT;
-    }
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN && view_.startEnabled) StartGame(-1);
-      if (wParam == VK_ESCAPE && theme_.escMinimizes) ShowWindow(window_, SW_MINIMIZE);
-      return 0;
+      if (LOWORD(lParam) != HTCLIENT) break;
+      SetPointerCursor();
+      return TRUE;
+    case WM_NCHITTEST: return HitTest(lParam);
+    case WM_KEYDOWN: OnKey(wParam); return 0;
     case WM_TIMER:
       if (wParam == kProgressTimer) ProgressTick();
       return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: return OnMouse(message, lParam);
-    case WM_MOUSELEAVE:
-      // A test driver places the pointer and then asks for a dump: keep the hover.
-      if (!testScreen() && (view_.hoverButton >= 0 || view_.hoverNews >= 0)) {
-        view_.hoverButton = -1;
-        view_.hoverNews = -1;
-        PresentWindow();
-      }
-      return 0;
-    case WM_DPICHANGED: {
-      dpiFactor_ = static_cast<float>(HIWORD(wParam)) / 96.0f;
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      scale_ = EffectiveScale(dpiFactor_, theme_,
-                              WorkAreaNearRect(suggested->left, suggested->top, suggested->right - suggested->left,
-                                               suggested->bottom - suggested->top),
-                              options_.testScale);
-      const PixelSize size = WindowPixelSize(theme_, scale_);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.width, size.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      PresentWindow();
-      return 0;
-    }
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_DPICHANGED: OnDpiChanged(wParam, *reinterpret_cast<const RECT*>(lParam)); return 0;
     case kMsgSyncFinished: OnSyncFinished(); return 0;
     case kMsgNewsReady: OnNewsReady(); return 0;
     case kMsgGameExited: OnGameExited(); return 0;
     case kMsgActivate: Activate(); return 0;
     case kMsgTestDump:
-      DumpSurface(static_cast<int32_t>(wParam));  // only for a test: see DumpSurface
-      return 0;
     case kMsgTestProgress:
-      if (testScreen()) SetTestProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
-      return 0;
-    case kMsgTestDpi:
-      if (testScreen())
-        SendTestDpiChange(static_cast<int32_t>(wParam), static_cast<int16_t>(LOWORD(lParam)),
-                          static_cast<int16_t>(HIWORD(lParam)));
-      return 0;
+    case kMsgTestDpi: OnTestMessage(message, wParam, lParam); return 0;
     default: break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);

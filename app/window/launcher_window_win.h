@@ -62,6 +62,14 @@ class LauncherWindow {
   int32_t HitTestButton(int32_t x, int32_t y) const;
   int32_t HitTestNews(int32_t x, int32_t y) const;
   LRESULT OnMouse(UINT message, LPARAM lParam);
+  LRESULT HitTest(LPARAM lParam) const;
+  void OnKey(WPARAM key);
+  void OnMouseLeave();
+  // The system's suggested rectangle for the new DPI (in wParam's high word).
+  void OnDpiChanged(WPARAM wParam, const RECT& suggested);
+  // The test driver's messages: a surface dump, and on the test screen
+  // progress and a DPI change.
+  void OnTestMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The hand over an enabled button or a news line, else the arrow.
   void SetPointerCursor() const;
   void ClickButton(int32_t index);
