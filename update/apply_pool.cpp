@@ -63,8 +63,7 @@ bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstr
                            BlockIndexUrl(job.manifestUrl, file),
                            finalPath,
                            tempPath,
-                           limits.recordPath,
-                           {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
+                           limits.recordPath};
   RecoverSetAsidePart(file, target);
   return DeltaWorthTrying(file, target) &&
          FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
@@ -102,9 +101,6 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   FetchLimits limits;
   if (!job.options.dataDir.empty() && ResumesWorthKeeping(file.size))
     limits.recordPath = PartRecordPath(job.options.dataDir, file.path);
-  limits.cap = &job.cap;
-  limits.minBytesPerSecond = job.options.minRateBytesPerSec;
-  limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
   FetchReport report;
   limits.mirrors = job.mirrors;
   limits.mirrorTurn = turn;

@@ -141,7 +141,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
 
   const std::vector<ByteRange> ranges = MissingRanges(index, sources, kBridgeBytes);
   const RangeFetchResult fetched = FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel,
-                                               target.pace, [&](uint64_t asked, uint64_t beyond) {
+                                               [&](uint64_t asked, uint64_t beyond) {
                                                  // Every byte received counts, and one the
                                                  // server added counts as more to download
                                                  // too, so the progress never passes its end.

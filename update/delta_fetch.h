@@ -31,7 +31,6 @@ struct DeltaTarget {
   // The download's resume record (may be empty): a ".part" it vouches for is
   // continued by the whole-file route, not taken apart here.
   std::wstring recordPath;
-  StreamGetOptions pace;  // rate floor and shared cap of the range requests
 };
 
 // A run killed while the route had an old ".part" aside leaves it as

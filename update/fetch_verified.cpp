@@ -159,9 +159,6 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     get.expectedSize = file.size;
     get.resumeFrom = keptBytes;
     get.ifRange = keptBytes > 0 ? kept.validator : std::string();
-    get.cap = limits.cap;
-    get.minBytesPerSecond = limits.minBytesPerSecond;
-    get.minRateWindowMs = limits.minRateWindowMs;
     get.onStart = [&](const std::string& validator, uint64_t offset) {
       if (offset == 0 && keptBytes > 0) {
         // The server sends the whole file: what was kept is replaced.

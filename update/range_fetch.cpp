@@ -59,14 +59,13 @@ class RangeWriter : public HttpStreamHandler {
 
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
-                             const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const RangeBytesHandler& onBytes) {
+                             const std::atomic<bool>& cancel, const RangeBytesHandler& onBytes) {
   RangeFetchResult out;
   size_t perRequest = kRangesPerRequest;
   std::vector<std::vector<ByteRange>> groups = GroupRanges(ranges, perRequest);
   for (size_t g = 0; g < groups.size();) {
     RangeWriter writer(groups[g], fileSize, target, onBytes);
-    const HttpResult result = client.GetRanges(url, RangeHeaderValue(groups[g]), writer, &cancel, pace);
+    const HttpResult result = client.GetRanges(url, RangeHeaderValue(groups[g]), writer, &cancel);
     out.fetched += writer.written();
     if (result.cancelled) {
       out.cancelled = true;

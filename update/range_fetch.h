@@ -40,7 +40,6 @@ using RangeBytesHandler = std::function<void(uint64_t asked, uint64_t beyond)>;
 // asked, or any transfer failure ends it with the reason.
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
-                             const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const RangeBytesHandler& onBytes);
+                             const std::atomic<bool>& cancel, const RangeBytesHandler& onBytes);
 
 }  // namespace dl

@@ -17,6 +17,7 @@
 #include "update/manifest_freshness.h"
 #include "update/product_check.h"
 #include "update/release_time.h"
+#include "update/run_pace.h"
 #include "update/signature_guard.h"
 
 namespace dl {
@@ -253,10 +254,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
   const bool several = servers.size() > 1;
   std::vector<std::unique_ptr<HttpClient>> clients(servers.size());
   const auto clientFor = [&](size_t server) -> HttpClient& {
-    if (!clients[server])
-      clients[server] = std::make_unique<HttpClient>(
-          kHttpSessionTimeouts, kHttpPostTimeouts,
-          std::chrono::steady_clock::now() + std::chrono::seconds(options.manifestDeadlineSec));
+    if (!clients[server]) clients[server] = std::make_unique<HttpClient>(ManifestPace(options, &run.cap));
     return *clients[server];
   };
 
