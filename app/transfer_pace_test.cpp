@@ -99,7 +99,7 @@ TEST(TransferPaceTest, EveryRouteIsHeldToTheFloorAgainstATricklingServer) {
   const std::wstring continuedRecord = temp.Join("kayit-devam");
   ASSERT_TRUE(WriteFileAtomic(continuedPart, fileContent.data(), 1000));
   const std::string etag = "\"" + Sha256Hex(fileContent.data(), fileContent.size()).substr(0, 16) + "\"";
-  ASSERT_TRUE(SavePartRecord(continuedRecord, {continued.path, continued.sha256, continued.size, etag}));
+  ASSERT_TRUE(SavePartRecord(continuedRecord, {continued.path, continued.sha256, continued.size, etag, continuedBase}));
 
   const std::vector<Route> routes = {
       {"pool file",

@@ -31,6 +31,7 @@ std::string FormatPartRecord(const PartRecord& record) {
   text += "\nsha256 " + record.sha256;
   text += "\nsize " + std::to_string(record.size);
   text += "\nvalidator " + record.validator + "\n";
+  if (!record.server.empty()) text += "server " + record.server + "\n";
   return text;
 }
 
@@ -67,6 +68,8 @@ bool ParsePartRecord(const std::string& text, PartRecord& record) {
     } else if (key == "validator") {
       parsed.validator = value;
       seen[3] = true;
+    } else if (key == "server") {
+      parsed.server = value;
     } else {
       return false;
     }
@@ -83,7 +86,9 @@ bool LoadPartRecord(const std::wstring& recordPath, PartRecord& record) {
 }
 
 bool SavePartRecord(const std::wstring& recordPath, const PartRecord& record) {
-  if (record.validator.empty() || HasLineBreak(record.validator) || HasLineBreak(record.path)) return false;
+  if (record.validator.empty() || HasLineBreak(record.validator) || HasLineBreak(record.path) ||
+      HasLineBreak(record.server))
+    return false;
   const std::string text = FormatPartRecord(record);
   return WriteFileAtomic(recordPath, text.data(), text.size());
 }

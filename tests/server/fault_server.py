@@ -51,6 +51,8 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
   from=N,to=M  apply the faults only to the N-th to M-th request of this
                path (1-based, both optional); "gen" and the validator items
                below always apply
+  later=N      with "to": every request after the "to"-th answers N instead
+               (a server that broke off a transfer and then went down)
 
 Mirror roles: "mirror=ROLE" among the items makes the folder below the prefix
 a mirror of the patch server that behaves one way for every request, whatever
@@ -294,7 +296,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         first = number(items, "from", 1)
         last = number(items, "to", attempt)
         role = items.get("mirror", "")
-        if not first <= attempt <= last or not real.endswith(items.get("on", "")):
+        if "later" in items and "to" in items and attempt > last:
+            items = {"status": items["later"]}
+        elif not first <= attempt <= last or not real.endswith(items.get("on", "")):
             items = {k: v for k, v in items.items() if k in VALIDATOR_ITEMS}
         if role:
             items.update(mirror_items(role, real))
