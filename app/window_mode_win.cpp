@@ -6,6 +6,7 @@
 #include "app/exit_code.h"
 #include "app/launcher_window_win.h"
 #include "app/single_instance.h"
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/paths.h"
@@ -42,7 +43,7 @@ LauncherWindow::LauncherWindow(const CommandLineOptions& options, const Launcher
 LauncherWindow::~LauncherWindow() = default;
 
 int LauncherWindow::Run() {
-  log_.Open(settings_.dataDir + kNativeSeparator + L"Launcher.log");
+  log_.Open(DataFilePath(settings_.dataDir, kLauncherLogFile));
   log_.Write(options_.updated ? L"DM Launcher " DL_VERSION_WTEXT L" — güncelleme sonrası"
                               : L"DM Launcher " DL_VERSION_WTEXT);
   theme_ = LoadTheme(settings_.themePath, settings_.root);

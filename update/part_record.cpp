@@ -1,5 +1,6 @@
 #include "update/part_record.h"
 
+#include "base/data_files.h"
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/paths.h"
@@ -17,7 +18,7 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 }  // namespace
 
-std::wstring PartRecordFolder(const std::wstring& dataDir) { return JoinPath(dataDir, "parts"); }
+std::wstring PartRecordFolder(const std::wstring& dataDir) { return DataFilePath(dataDir, kPartRecordFolder); }
 
 std::wstring PartRecordPath(const std::wstring& dataDir, const std::string& manifestPath) {
   const std::string key = PathKey(manifestPath);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/data_files.h"
 #include "base/file_reader.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -207,9 +208,9 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
 
 }  // namespace
 
-std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
+std::wstring StoredManifestPath(const std::wstring& dataDir) { return DataFilePath(dataDir, kStoredManifestFile); }
 
-std::wstring StoredSignaturePath(const std::wstring& dataDir) { return StoredManifestPath(dataDir) + L".sig"; }
+std::wstring StoredSignaturePath(const std::wstring& dataDir) { return DataFilePath(dataDir, kStoredSignatureFile); }
 
 FetchedSignature ReadStoredSignature(const std::wstring& dataDir) {
   FetchedSignature stored;
