@@ -13,6 +13,7 @@
 #include "update/block_index_fetch.h"
 #include "update/part_record.h"
 #include "update/range_fetch.h"
+#include "update/temp_names.h"
 
 namespace dl {
 namespace {
@@ -27,7 +28,7 @@ bool HasContent(const std::wstring& path) {
   return stat.exists && !stat.isDirectory && stat.size > 0;
 }
 
-std::wstring AsidePath(const std::wstring& tempPath) { return tempPath + L".eski"; }
+std::wstring AsidePath(const std::wstring& tempPath) { return tempPath + ToUtf16(kSetAsideSuffix); }
 
 // A ".part" with a record for this very content: the whole-file route
 // continues it where the transfer stopped.
