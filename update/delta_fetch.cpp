@@ -1,5 +1,7 @@
 #include "update/delta_fetch.h"
 
+#include <exception>
+
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -95,9 +97,13 @@ bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target) {
   return HasContent(target.tempPath) && !ResumeHoldsPart(file, target);
 }
 
-bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
-                   const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes) {
-  Attempt attempt(file, target, progress, log);
+namespace {
+
+bool BuildFromBlocks(Attempt& attempt, HttpClient& client, const std::atomic<bool>& cancel, uint64_t& bytes) {
+  const ManifestFile& file = attempt.file_;
+  const DeltaTarget& target = attempt.target_;
+  SyncProgress& progress = attempt.progress_;
+  LauncherLog* const log = attempt.log_;
   BlockIndex index;
   std::wstring error;
   bool cancelled = false;
@@ -110,7 +116,8 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
 
   // The old copy stays whole until the new file replaces it. When the old
   // copy is the ".part" itself, it moves aside so the new file can be built
-  // in its name: still only the old copy and the new file on disk.
+  // in its name: still only the old copy and the new file on disk. The name
+  // then holds bytes no resume record may vouch for.
   std::wstring oldPath = target.finalPath;
   if (!HasContent(oldPath)) {
     attempt.aside_ = AsidePath(target.tempPath);
@@ -133,6 +140,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
   // new file; one ordered pass then copies the found blocks in and hashes the
   // whole new file on the way, so the old copy is read once more and the new
   // file is never read again as a whole.
+  if (!target.recordPath.empty()) DeletePartRecord(target.recordPath);
   DeleteFileAt(target.tempPath);
   if (!attempt.built_.Open(target.tempPath, PositionedFile::Mode::ReadWrite, &code))
     return attempt.GiveUp(L"geçici dosya açılamadı");
@@ -168,6 +176,22 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
                   FormatBytes(attempt.fetched_).c_str()));
   bytes = attempt.fetched_;
   return true;
+}
+
+}  // namespace
+
+bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
+                   const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes) {
+  Attempt attempt(file, target, progress, log);
+  // Out of memory for a large index, a thread that could not start: the
+  // route is an optimisation, and the whole file still comes.
+  try {
+    return BuildFromBlocks(attempt, client, cancel, bytes);
+  } catch (const std::exception& error) {
+    return attempt.GiveUp(L"beklenmedik hata (" + ToUtf16(error.what()) + L")");
+  } catch (...) {
+    return attempt.GiveUp(L"beklenmedik hata");
+  }
 }
 
 }  // namespace dl

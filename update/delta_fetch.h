@@ -48,6 +48,9 @@ bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target);
 // fetched (the reused ones are not counted, in `bytes` nor in the progress).
 // False: the temporary file is gone, the progress is back where it was and a
 // line in `log` (may be null) says why; the caller fetches the whole file.
+// That includes an exception inside the route: none leaves this call. A
+// resume record at `target.recordPath` is gone once the route builds in the
+// ".part" name.
 bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
                    const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes);
 
