@@ -92,6 +92,9 @@ TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
       // The bytes between the asked ranges come too: they count as fetched.
       {"blocks changed in place, the ranges joined by the server", old, Changed(Changed(old, 10000, 100), 30500, 10),
        false, 23 * 1024, "rangejoin"},
+      // A part sent twice is written twice but fetched once.
+      {"blocks changed in place, a part repeated by the server", old, Changed(Changed(old, 10000, 100), 30500, 10),
+       false, 3 * 1024, "rangetwice"},
   };
   int n = 0;
   for (const Row& row : rows) {

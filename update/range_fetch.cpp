@@ -14,13 +14,14 @@ class RangeWriter : public HttpStreamHandler {
   RangeWriter(const std::vector<ByteRange>& group, uint64_t fileSize, PositionedFile& target,
               const RangeBytesHandler& onBytes)
       : reader_(group, fileSize,
-                [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size, uint64_t beyond) {
+                [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size, uint64_t asked,
+                                          uint64_t beyond) {
                   uint32_t code = 0;
                   if (!target.WriteAt(offset, data, size, &code)) {
                     writeFailed_ = true;
                     return false;
                   }
-                  if (onBytes) onBytes(size - beyond, beyond);
+                  if (onBytes) onBytes(asked, beyond);
                   return true;
                 }) {}
 

@@ -29,7 +29,8 @@ struct RangeFetchResult {
 };
 
 // Told each piece written: how many of its bytes were asked for, and how many
-// lie between asked ranges (a server that joins ranges sends those too).
+// lie between asked ranges (a server that joins ranges sends those too); bytes
+// an earlier part of the answer already brought count in neither.
 using RangeBytesHandler = std::function<void(uint64_t asked, uint64_t beyond)>;
 
 // Fetches `ranges` (ascending, apart) of the file at `url`, which has
