@@ -22,7 +22,7 @@ struct PartRecord {
   // Base URL of the server the bytes came from; empty in a record written
   // before the launcher kept it (the bytes are then continued wherever the
   // file is asked for).
-  std::string server;
+  std::string server = {};
 };
 
 // LauncherData/parts: the records' own folder.
