@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
+#include "net/http_client.h"
 #include "net/url.h"
 
 namespace dl {
@@ -25,6 +26,14 @@ std::vector<NewsItem> ParseNewsList(std::string_view body) {
 std::string NewsAddress(const std::wstring& themeNewsUrl, const std::string& manifestUrl) {
   const std::string address = themeNewsUrl.empty() ? ResolveUrl(manifestUrl, "haberler.txt") : ToUtf8(themeNewsUrl);
   return IsAbsoluteUrl(address) ? address : std::string();
+}
+
+bool FetchNewsList(HttpClient& client, const std::string& address, const std::atomic<bool>* cancel,
+                   std::vector<NewsItem>& items) {
+  std::string body;
+  if (!client.GetToMemory(address, body, kNewsSizeCap, cancel).ok) return false;
+  items = ParseNewsList(body);
+  return true;
 }
 
 }  // namespace dl

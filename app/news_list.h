@@ -2,6 +2,7 @@
 // one line per item, "title|address".
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,11 @@
 #include "ui/view_state.h"
 
 namespace dl {
+
+class HttpClient;
+
+// The most of a news list that is read.
+inline constexpr uint64_t kNewsSizeCap = 65536;
 
 // Lines are cut at line feeds and trimmed; empty lines are dropped. The title
 // is the text before the first '|' (trimmed); the text after it, trimmed,
@@ -20,5 +26,11 @@ std::vector<NewsItem> ParseNewsList(std::string_view body);
 // Where the list is fetched: the theme's address, or "haberler.txt" beside the
 // manifest. Empty when that is not an http(s) address (nothing is fetched).
 std::string NewsAddress(const std::wstring& themeNewsUrl, const std::string& manifestUrl);
+
+// Fetches the list at `address` with `client` (its pace holds the transfer to
+// the floor) and parses it into `items`. False, with `items` untouched, when
+// it could not be fetched whole (also when `cancel` stopped it).
+bool FetchNewsList(HttpClient& client, const std::string& address, const std::atomic<bool>* cancel,
+                   std::vector<NewsItem>& items);
 
 }  // namespace dl

@@ -10,6 +10,7 @@
 #include "app/silent_summary.h"
 #include "app/sync_options.h"
 #include "base/console.h"
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/launcher_log.h"
@@ -48,7 +49,7 @@ bool StartAndWatch(const CommandLineOptions& options, const LauncherSettings& se
 
 int RunSilent(const CommandLineOptions& options, const LauncherSettings& settings, NamedLock& instanceLock) {
   LauncherLog log;
-  log.Open(settings.dataDir + kNativeSeparator + L"Launcher.log");
+  log.Open(DataFilePath(settings.dataDir, kLauncherLogFile));
   const bool console = StdoutUsable();
   log.SetEchoToStdout(console);
   // The version heads the log: support reads it before anything else.

@@ -1,9 +1,19 @@
 #include "app/sync_options.h"
 
 #include "update/product_check.h"
+#include "update/run_pace.h"
 #include "update/trusted_keys.h"
 
 namespace dl {
+namespace {
+
+void CopyPace(const LauncherSettings& settings, SyncOptions& sync) {
+  sync.minRateBytesPerSec = static_cast<uint32_t>(settings.minRateKBps) * 1024;
+  sync.minRateWindowSec = static_cast<uint32_t>(settings.minRateSec);
+  sync.maxBytesPerSec = static_cast<uint64_t>(settings.maxKBps) * 1024;
+}
+
+}  // namespace
 
 SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const LauncherSettings& settings, bool repair,
                                 LauncherLog& log) {
@@ -15,9 +25,7 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.hashThreads = settings.hashThreads;
   sync.downloadThreads = settings.downloadThreads;
   sync.manifestDeadlineSec = static_cast<uint32_t>(settings.manifestDeadlineSec);
-  sync.minRateBytesPerSec = static_cast<uint32_t>(settings.minRateKBps) * 1024;
-  sync.minRateWindowSec = static_cast<uint32_t>(settings.minRateSec);
-  sync.maxBytesPerSec = static_cast<uint64_t>(settings.maxKBps) * 1024;
+  CopyPace(settings, sync);
   sync.mirrors = settings.mirrors;
   sync.launcherPath = LauncherExePath();
   sync.allowSelfUpdate = !options.updated;
@@ -28,6 +36,12 @@ SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const Launche
   sync.productName = BuiltInProductName();
   sync.productChannel = BuiltInProductChannel();
   return sync;
+}
+
+TransferPace SettingsPace(const LauncherSettings& settings) {
+  SyncOptions sync;
+  CopyPace(settings, sync);
+  return RunPace(sync, nullptr);
 }
 
 }  // namespace dl

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/settings.h"
 #include "base/launcher_log.h"
+#include "net/http_client.h"
 #include "update/sync_types.h"
 
 namespace dl {
@@ -13,5 +14,9 @@ namespace dl {
 // process was started right after one. `log` must outlive the run.
 SyncOptions LauncherSyncOptions(const CommandLineOptions& options, const LauncherSettings& settings, bool repair,
                                 LauncherLog& log);
+
+// The pace the settings ask of a fetch outside a run (the news list): the
+// run's rate floor (RunPace of the same settings), no cap, no deadline.
+TransferPace SettingsPace(const LauncherSettings& settings);
 
 }  // namespace dl

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/launcher_log.h"
@@ -247,7 +248,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
 
   CreateDirectories(options.dataDir);
   LauncherLog log;
-  log.Open(In(options.dataDir, L"Hata.log"));
+  log.Open(DataFilePath(options.dataDir, kCrashLogFile));
   // Made a link (or junction) by someone who can write in a shared game
   // folder, either would lead the job to read, send and delete another user's
   // files: the job does nothing there.
@@ -257,7 +258,7 @@ CrashJobResult RunCrashJob(const CrashJobOptions& options, const GameExit* gameE
     result.message = L"Hata klasörü bir bağlantı; kullanılmadı.";
     return result;
   }
-  const std::wstring statePath = In(options.dataDir, L"hata_durum.txt");
+  const std::wstring statePath = DataFilePath(options.dataDir, kCrashStateFile);
   CrashJobState state = ReadJobState(statePath);
 
   result.gameRunning = !FindRunningClients(options.root, options.launcherPath).empty();

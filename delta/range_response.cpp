@@ -113,6 +113,38 @@ uint64_t RangeResponseReader::RequestedWithin(uint64_t first, uint64_t length) c
   return inside;
 }
 
+void RangeResponseReader::TakeFresh(uint64_t first, uint64_t length, uint64_t& asked, uint64_t& beyond) {
+  asked = 0;
+  beyond = 0;
+  const uint64_t end = first + length;
+  // The gaps of [first, end) between delivered spans are fresh.
+  auto next = delivered_.upper_bound(first);
+  uint64_t at = first;
+  if (next != delivered_.begin()) at = std::max(at, std::min(end, std::prev(next)->second));
+  while (at < end) {
+    const uint64_t gapEnd = next != delivered_.end() ? std::min(end, std::max(at, next->first)) : end;
+    if (gapEnd > at) {
+      const uint64_t inside = RequestedWithin(at, gapEnd - at);
+      asked += inside;
+      beyond += gapEnd - at - inside;
+    }
+    if (next == delivered_.end() || next->first >= end) break;
+    at = std::max(at, next->second);
+    ++next;
+  }
+  // Joined with the spans it touches, so one part streaming in stays one span.
+  uint64_t low = first;
+  uint64_t high = end;
+  auto span = delivered_.upper_bound(first);
+  if (span != delivered_.begin() && std::prev(span)->second >= first) --span;
+  while (span != delivered_.end() && span->first <= high) {
+    low = std::min(low, span->first);
+    high = std::max(high, span->second);
+    span = delivered_.erase(span);
+  }
+  delivered_[low] = high;
+}
+
 void RangeResponseReader::EndPart() {
   // A part counts for each requested range it holds whole; servers may join ranges.
   for (size_t i = 0; i < requested_.size(); ++i)
@@ -164,7 +196,10 @@ bool RangeResponseReader::Feed(const uint8_t* data, size_t size, std::string& er
           error = kTooLong;
           return false;
         }
-        if (!write_(partOffset_, data, take, take - RequestedWithin(partOffset_, take))) {
+        uint64_t asked = 0;
+        uint64_t beyond = 0;
+        TakeFresh(partOffset_, take, asked, beyond);
+        if (!write_(partOffset_, data, take, asked, beyond)) {
           error = "aralık yazılamadı";
           return false;
         }

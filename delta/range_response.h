@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,12 @@ namespace dl {
 
 class RangeResponseReader {
  public:
-  // False stops the reading (the writer has its own reason). `beyond`: how
-  // many of the `size` bytes lie between requested ranges (a server may join
-  // ranges, sending the bytes between them too).
-  using Write = std::function<bool(uint64_t offset, const uint8_t* data, size_t size, uint64_t beyond)>;
+  // False stops the reading (the writer has its own reason). Of the `size`
+  // bytes, `asked` were requested and `beyond` lie between requested ranges
+  // (a server may join ranges, sending the bytes between them too), both
+  // counting only bytes no earlier part delivered: a part the server repeats
+  // is written again but adds nothing to either.
+  using Write = std::function<bool(uint64_t offset, const uint8_t* data, size_t size, uint64_t asked, uint64_t beyond)>;
 
   RangeResponseReader(std::vector<ByteRange> requested, uint64_t fileSize, Write write);
 
@@ -44,6 +47,9 @@ class RangeResponseReader {
   void EndPart();
   // How many of the `length` bytes from `first` on some requested range asks for.
   uint64_t RequestedWithin(uint64_t first, uint64_t length) const;
+  // Of the `length` bytes from `first`, the ones no earlier piece delivered,
+  // split into asked and beyond; marks them all delivered.
+  void TakeFresh(uint64_t first, uint64_t length, uint64_t& asked, uint64_t& beyond);
 
   std::vector<ByteRange> requested_;
   std::vector<bool> covered_;
@@ -58,6 +64,7 @@ class RangeResponseReader {
   uint64_t partLeft_ = 0;
   ByteRange part_;
   uint64_t written_ = 0;
+  std::map<uint64_t, uint64_t> delivered_;  // first byte -> end, apart and not touching
   uint64_t span_ = 0;     // from the first requested byte to the last: the most a server may send
   uint64_t framing_ = 0;  // bytes outside the parts: preamble, delimiters, part headers, epilogue
   uint64_t framingLimit_ = 0;

@@ -36,7 +36,7 @@ std::string Read(const std::vector<ByteRange>& requested, const Response& respon
   built.assign(kFile.size(), '_');
   uint64_t sentBeyond = 0;
   RangeResponseReader reader(requested, kFile.size(),
-                             [&](uint64_t offset, const uint8_t* data, size_t size, uint64_t beyondHere) {
+                             [&](uint64_t offset, const uint8_t* data, size_t size, uint64_t, uint64_t beyondHere) {
                                if (offset + size > built.size()) return false;
                                sentBeyond += beyondHere;
                                built.replace(offset, size, reinterpret_cast<const char*>(data), size);

@@ -68,16 +68,24 @@ bool MemoryBodySink::Headers(const HttpHead& head) {
       // Left to grow as the bytes come; the cap still holds.
     }
   }
+  floor_.Start();
   return true;
 }
 
 bool MemoryBodySink::StopBeforeRead() {
-  if (!IsSet(cancel_)) return false;
-  FailCancelled(result_);
+  if (IsSet(cancel_)) {
+    FailCancelled(result_);
+    return true;
+  }
+  if (!floor_.TooSlow(body_.size())) return false;
+  FailWithText(result_, floor_.Message());
+  result_.winError = kTimeoutError;
+  result_.bytes = body_.size();
   return true;
 }
 
 bool MemoryBodySink::Body(const uint8_t* data, size_t size) {
+  if (speedCap_ != nullptr) floor_.CapWaited(speedCap_->Take(size, cancel_));
   if (body_.size() + size > cap_) {
     FailWithSystemError(result_, L"yanıt beklenenden büyük", kErrorFileTooLarge);
     result_.bytes = body_.size();
@@ -194,7 +202,7 @@ bool FileBodySink::WritePending() {
 }
 
 bool FileBodySink::Body(const uint8_t* data, size_t size) {
-  if (options_.cap != nullptr) floor_.CapWaited(options_.cap->Take(size, cancel_));
+  if (cap_ != nullptr) floor_.CapWaited(cap_->Take(size, cancel_));
   if (expected_ >= 0 && offset_ + result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
     if (WritePending() && WriteChunk(data, size)) {
       uint32_t ignored = 0;

@@ -25,26 +25,6 @@ inline constexpr size_t kMemoryReadSize = 65536;
 inline constexpr size_t kFileReadSize = 262144;
 inline constexpr size_t kPostReadSize = 4096;
 
-// GET into memory: status 200 only, at most `cap` bytes.
-class MemoryBodySink : public HttpResponseSink {
- public:
-  MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap, const std::atomic<bool>* cancel)
-      : result_(result), body_(body), cap_(cap), cancel_(cancel) {}
-  bool Headers(const HttpHead& head) override;
-  bool StopBeforeRead() override;
-  size_t ReadSize() const override { return kMemoryReadSize; }
-  bool Body(const uint8_t* data, size_t size) override;
-  void BodyEnd() override;
-  void BodyFailed(uint32_t error) override;
-
- private:
-  HttpResult& result_;
-  std::string& body_;
-  uint64_t cap_;
-  const std::atomic<bool>* cancel_;
-  int64_t contentLength_ = -1;
-};
-
 // The rate floor of one body transfer: a window of `windowMs` (time spent
 // waiting for the shared cap not counted) that moved fewer than
 // `minBytesPerSecond` is too slow. Either number 0: no floor.
@@ -69,6 +49,35 @@ class RateFloor {
   std::chrono::milliseconds windowCapWait_{0};
 };
 
+// GET into memory: status 200 only, at most `cap` bytes; the pace's floor
+// and cap as for a file.
+class MemoryBodySink : public HttpResponseSink {
+ public:
+  MemoryBodySink(HttpResult& result, std::string& body, uint64_t cap, const std::atomic<bool>* cancel,
+                 const TransferPace& pace)
+      : result_(result),
+        body_(body),
+        cap_(cap),
+        cancel_(cancel),
+        speedCap_(pace.cap),
+        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
+  bool Headers(const HttpHead& head) override;
+  bool StopBeforeRead() override;
+  size_t ReadSize() const override { return kMemoryReadSize; }
+  bool Body(const uint8_t* data, size_t size) override;
+  void BodyEnd() override;
+  void BodyFailed(uint32_t error) override;
+
+ private:
+  HttpResult& result_;
+  std::string& body_;
+  uint64_t cap_;
+  const std::atomic<bool>* cancel_;
+  RateLimit* speedCap_;
+  RateFloor floor_;
+  int64_t contentLength_ = -1;
+};
+
 // GET into a file: the file is created only for a 200 whose Content-Length
 // agrees with the expected size, or continued at the asked offset for a 206
 // that answers the Range request with the same validator; closed (never
@@ -80,14 +89,15 @@ class RateFloor {
 class FileBodySink : public HttpResponseSink {
  public:
   FileBodySink(HttpResult& result, const std::wstring& path, const HttpChunkHandler& onChunk,
-               const std::atomic<bool>* cancel, const FileGetOptions& options)
+               const std::atomic<bool>* cancel, const FileGetOptions& options, const TransferPace& pace)
       : result_(result),
         path_(path),
         onChunk_(onChunk),
         cancel_(cancel),
         options_(options),
+        cap_(pace.cap),
         expected_(options.expectedSize),
-        floor_(options.minBytesPerSecond, options.minRateWindowMs) {}
+        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }
@@ -101,6 +111,7 @@ class FileBodySink : public HttpResponseSink {
   const HttpChunkHandler& onChunk_;
   const std::atomic<bool>* cancel_;
   const FileGetOptions& options_;
+  RateLimit* cap_;
   int64_t expected_;
   // Opens the file for the accepted answer; false after failing the result.
   bool OpenFile(const HttpHead& head);
@@ -118,16 +129,16 @@ class FileBodySink : public HttpResponseSink {
 };
 
 // A streamed GET (GetRanges): the handler judges the head and takes the body;
-// the cancel flag, the rate floor and the cap as for a file.
+// the cancel flag, the pace's floor and cap as for a file.
 class StreamBodySink : public HttpResponseSink {
  public:
   StreamBodySink(HttpResult& result, HttpStreamHandler& handler, const std::atomic<bool>* cancel,
-                 const StreamGetOptions& options)
+                 const TransferPace& pace)
       : result_(result),
         handler_(handler),
         cancel_(cancel),
-        cap_(options.cap),
-        floor_(options.minBytesPerSecond, options.minRateWindowMs) {}
+        cap_(pace.cap),
+        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }

@@ -48,8 +48,8 @@ bool PrepareGet(const HttpSession& session, const std::string& url, const std::a
 // A call that failed because the client's deadline passed says so, whatever
 // stage it was in.
 void HttpClient::NoteDeadline(HttpResult& result) const {
-  if (result.ok || result.cancelled || deadline_ == std::chrono::steady_clock::time_point::max()) return;
-  if (std::chrono::steady_clock::now() < deadline_) return;
+  if (result.ok || result.cancelled || pace_.deadline == std::chrono::steady_clock::time_point::max()) return;
+  if (std::chrono::steady_clock::now() < pace_.deadline) return;
   FailWithSystemError(result, L"sunucu süresinde yanıt vermedi", kDeadlineError);
 }
 
@@ -61,11 +61,12 @@ void Run(const HttpSession& session, const HttpUrl& url, const HttpRequest& requ
   if (exchange.stage != HttpStage::Response) FailAtStage(result, exchange.stage, exchange.error, url.host);
 }
 
-// A server that sends nothing at all is below any floor: no single wait may
-// outlast the floor's window.
-void WithinFloor(uint32_t minBytesPerSecond, uint32_t windowMs, HttpTimeouts& timeouts, HttpRequest& request) {
-  if (minBytesPerSecond == 0 || windowMs == 0) return;
-  timeouts.receiveMs = std::min(timeouts.receiveMs, windowMs);
+// The pace's deadline for the request and, since a server that sends nothing
+// at all is below any floor, no single wait longer than the floor's window.
+void Paced(const TransferPace& pace, HttpTimeouts& timeouts, HttpRequest& request) {
+  request.deadline = pace.deadline;
+  if (pace.minBytesPerSecond == 0 || pace.minRateWindowMs == 0) return;
+  timeouts.receiveMs = std::min(timeouts.receiveMs, pace.minRateWindowMs);
   request.timeouts = &timeouts;
 }
 
@@ -76,9 +77,10 @@ HttpClient::HttpClient() : HttpClient(kHttpSessionTimeouts, kHttpPostTimeouts) {
 HttpClient::HttpClient(const HttpTimeouts& session, const HttpTimeouts& post)
     : session_(std::make_unique<HttpSession>(session, post)) {}
 
-HttpClient::HttpClient(const HttpTimeouts& session, const HttpTimeouts& post,
-                       std::chrono::steady_clock::time_point deadline)
-    : session_(std::make_unique<HttpSession>(session, post)), deadline_(deadline) {}
+HttpClient::HttpClient(const TransferPace& pace) : HttpClient(kHttpSessionTimeouts, kHttpPostTimeouts, pace) {}
+
+HttpClient::HttpClient(const HttpTimeouts& session, const HttpTimeouts& post, const TransferPace& pace)
+    : session_(std::make_unique<HttpSession>(session, post)), pace_(pace) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -97,8 +99,9 @@ HttpResult HttpClient::GetToMemory(const std::string& url, std::string& body, ui
   HttpRequest request;
   // Caches between here and the server must not hand out an older manifest.
   request.headers = L"Cache-Control: no-cache\r\nPragma: no-cache\r\n";
-  request.deadline = deadline_;
-  MemoryBodySink sink(result, body, cap, cancel);
+  HttpTimeouts timeouts = session_->sessionTimeouts();
+  Paced(pace_, timeouts, request);
+  MemoryBodySink sink(result, body, cap, cancel, pace_);
   Run(*session_, parsed, request, sink, result);
   NoteDeadline(result);
   return result;
@@ -117,30 +120,28 @@ HttpResult HttpClient::GetToFile(const std::string& url, const std::wstring& pat
   HttpUrl parsed;
   if (!PrepareGet(*session_, url, cancel, parsed, result)) return result;
   HttpRequest request;
-  request.deadline = deadline_;
   if (options.resumeFrom > 0 && !options.ifRange.empty()) {
     request.headers = FormatText(L"Range: bytes=%llu-\r\nIf-Range: %s\r\n",
                                  static_cast<unsigned long long>(options.resumeFrom), ToUtf16(options.ifRange).c_str());
   }
   HttpTimeouts timeouts = session_->sessionTimeouts();
-  WithinFloor(options.minBytesPerSecond, options.minRateWindowMs, timeouts, request);
-  FileBodySink sink(result, path, onChunk, cancel, options);
+  Paced(pace_, timeouts, request);
+  FileBodySink sink(result, path, onChunk, cancel, options, pace_);
   Run(*session_, parsed, request, sink, result);
   NoteDeadline(result);
   return result;
 }
 
 HttpResult HttpClient::GetRanges(const std::string& url, const std::string& rangeValue, HttpStreamHandler& handler,
-                                 const std::atomic<bool>* cancel, const StreamGetOptions& options) {
+                                 const std::atomic<bool>* cancel) {
   HttpResult result;
   HttpUrl parsed;
   if (!PrepareGet(*session_, url, cancel, parsed, result)) return result;
   HttpRequest request;
-  request.deadline = deadline_;
   request.headers = L"Range: " + ToUtf16(rangeValue) + L"\r\n";
   HttpTimeouts timeouts = session_->sessionTimeouts();
-  WithinFloor(options.minBytesPerSecond, options.minRateWindowMs, timeouts, request);
-  StreamBodySink sink(result, handler, cancel, options);
+  Paced(pace_, timeouts, request);
+  StreamBodySink sink(result, handler, cancel, pace_);
   Run(*session_, parsed, request, sink, result);
   NoteDeadline(result);
   return result;

@@ -55,7 +55,23 @@ class HttpSession;
 class RateLimit;
 struct HttpHead;
 
-// What a file GET continues, how slow it may be and what caps its speed.
+// How every GET of a client is paced: the rate floor, the shared speed cap
+// and the deadline travel together, given once when the client is made, so
+// no request of a run can be left without them.
+struct TransferPace {
+  // A body that moves fewer than `minBytesPerSecond` over a window of
+  // `minRateWindowMs` fails with 12002 (time spent waiting for `cap` is not
+  // counted), and no single wait for the server outlasts the window. 0 in
+  // either: no floor.
+  uint32_t minBytesPerSecond = 0;
+  uint32_t minRateWindowMs = 0;
+  RateLimit* cap = nullptr;  // shared speed cap, may be null; owned by the caller
+  // Every call ends by then (12002 when it had to stop), however slowly the
+  // server sends; the default never comes.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+// What a file GET continues.
 struct FileGetOptions {
   // The file's whole size; < 0 unknown (see GetToFile).
   int64_t expectedSize = -1;
@@ -67,23 +83,10 @@ struct FileGetOptions {
   // fails without touching the file.
   uint64_t resumeFrom = 0;
   std::string ifRange;
-  // A transfer whose body moves fewer than `minBytesPerSecond` over a window
-  // of `minRateWindowMs` fails with 12002 (time spent waiting for `cap` is not
-  // counted). 0 in either: no floor.
-  uint32_t minBytesPerSecond = 0;
-  uint32_t minRateWindowMs = 0;
-  RateLimit* cap = nullptr;  // shared speed cap, may be null
   // Called once the answer is accepted, before the first body byte reaches the
   // file: the server's validator (HttpValidator) and where the body starts
   // (resumeFrom for a continued file, 0 for a whole one).
   std::function<void(const std::string& validator, uint64_t offset)> onStart;
-};
-
-// How slow a streamed GET may be and what caps its speed (as in FileGetOptions).
-struct StreamGetOptions {
-  uint32_t minBytesPerSecond = 0;
-  uint32_t minRateWindowMs = 0;
-  RateLimit* cap = nullptr;
 };
 
 // Takes the answer of a streamed GET as it arrives, on the downloading thread.
@@ -105,13 +108,15 @@ class HttpClient {
   HttpClient();
   // For tests: shorter time-outs for every request and for POST requests.
   HttpClient(const HttpTimeouts& session, const HttpTimeouts& post);
-  // Every call of this client ends by `deadline` (error 12002 when it had to
-  // stop), however slowly the server sends: for fetches that must finish in a
-  // bounded time as a whole.
-  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post, std::chrono::steady_clock::time_point deadline);
+  // Every GET of this client keeps `pace` (its floor, cap and deadline); the
+  // cap, when set, must outlive the client.
+  explicit HttpClient(const TransferPace& pace);
+  HttpClient(const HttpTimeouts& session, const HttpTimeouts& post, const TransferPace& pace);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+
+  const TransferPace& pace() const { return pace_; }
 
   // GET with "Cache-Control: no-cache" and "Pragma: no-cache". `body` is
   // cleared first and receives the response body; more than `cap` bytes fail
@@ -126,7 +131,7 @@ class HttpClient {
   // closed, possibly partly written (or absent when it was never created).
   HttpResult GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
                        const std::atomic<bool>* cancel, int64_t expectedSize);
-  // The same with a continued transfer, a rate floor and a cap. The chunks
+  // The same with a continued transfer. The chunks
   // handed to `onChunk` are the received ones only (not the kept bytes).
   HttpResult GetToFile(const std::string& url, const std::wstring& path, const HttpChunkHandler& onChunk,
                        const std::atomic<bool>* cancel, const FileGetOptions& options);
@@ -134,10 +139,9 @@ class HttpClient {
   // GET with "Range: <rangeValue>" (as "bytes=0-99,200-299"), the answer handed
   // to `handler` piece by piece and never held whole. ok: the handler took the
   // head and every body byte, and the body was as long as its Content-Length
-  // said; the status is the handler's to judge. The rate floor and the cap
-  // work as in GetToFile.
+  // said; the status is the handler's to judge.
   HttpResult GetRanges(const std::string& url, const std::string& rangeValue, HttpStreamHandler& handler,
-                       const std::atomic<bool>* cancel, const StreamGetOptions& options);
+                       const std::atomic<bool>* cancel);
 
   // POST of `body` with `headers` (CRLF-terminated lines, may be empty).
   // `response` receives at most `responseCap` bytes of the answer; the rest is
@@ -149,7 +153,7 @@ class HttpClient {
   void NoteDeadline(HttpResult& result) const;
 
   std::unique_ptr<HttpSession> session_;
-  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  TransferPace pace_;
 };
 
 // The validator of an answer for a later If-Range: a strong ETag, else

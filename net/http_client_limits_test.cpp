@@ -167,10 +167,12 @@ TEST_F(HttpLimitsTest, ATransferBelowTheRateFloorFailsWithinItsWindow) {
     SCOPED_TRACE(row.items);
     FileGetOptions options;
     options.expectedSize = kSize;
-    options.minBytesPerSecond = 4096;
-    options.minRateWindowMs = 1500;
+    TransferPace pace;
+    pace.minBytesPerSecond = 4096;
+    pace.minRateWindowMs = 1500;
+    HttpClient floored(kPatient, kPatient, pace);
     const Clock::time_point start = Clock::now();
-    const HttpResult result = client_.GetToFile(Url(row.items), Target(), nullptr, nullptr, options);
+    const HttpResult result = floored.GetToFile(Url(row.items), Target(), nullptr, nullptr, options);
     const double seconds = SecondsSince(start);
     EXPECT_EQ(result.ok, row.ok) << ToUtf8(result.message);
     if (row.ok) continue;
@@ -194,7 +196,9 @@ TEST_F(HttpLimitsTest, TheClientsDeadlineEndsEveryCallHoweverTheServerTrickles) 
   for (const char* items : rows) {
     SCOPED_TRACE(items);
     const Clock::time_point start = Clock::now();
-    HttpClient bounded(kPatient, kPatient, start + std::chrono::milliseconds(1500));
+    TransferPace pace;
+    pace.deadline = start + std::chrono::milliseconds(1500);
+    HttpClient bounded(kPatient, kPatient, pace);
     std::string body;
     const HttpResult result = bounded.GetToMemory(Url(items), body, 1 << 20);
     const double seconds = SecondsSince(start);
@@ -205,7 +209,9 @@ TEST_F(HttpLimitsTest, TheClientsDeadlineEndsEveryCallHoweverTheServerTrickles) 
     EXPECT_LT(seconds, 4.0);
   }
   // A deadline far away changes nothing.
-  HttpClient patient(kPatient, kPatient, Clock::now() + std::chrono::seconds(60));
+  TransferPace far;
+  far.deadline = Clock::now() + std::chrono::seconds(60);
+  HttpClient patient(kPatient, kPatient, far);
   std::string body;
   EXPECT_TRUE(patient.GetToMemory(Url("gen=1000"), body, 1 << 20).ok);
 }
@@ -215,6 +221,12 @@ TEST_F(HttpLimitsTest, TheCapHoldsAllTransfersThatShareItToItsRate) {
   constexpr size_t kEach = 400000;
   constexpr int kTransfers = 3;
   RateLimit cap(kRate);
+  TransferPace pace;
+  pace.cap = &cap;
+  // The floor does not count time spent waiting for the cap.
+  pace.minBytesPerSecond = 200 * 1024;
+  pace.minRateWindowMs = 1000;
+  HttpClient capped(kPatient, kPatient, pace);
   std::vector<std::string> urls;
   for (int i = 0; i < kTransfers; ++i) urls.push_back(Url(FormatNarrow("gen=%zu,id=cap%d", kEach, i)));
   std::vector<HttpResult> results(kTransfers);
@@ -224,11 +236,7 @@ TEST_F(HttpLimitsTest, TheCapHoldsAllTransfersThatShareItToItsRate) {
     threads.emplace_back([&, i] {
       FileGetOptions options;
       options.expectedSize = kEach;
-      options.cap = &cap;
-      // The floor does not count time spent waiting for the cap.
-      options.minBytesPerSecond = 200 * 1024;
-      options.minRateWindowMs = 1000;
-      results[i] = client_.GetToFile(urls[i], temp_.Join(FormatNarrow("%d.part", i)), nullptr, nullptr, options);
+      results[i] = capped.GetToFile(urls[i], temp_.Join(FormatNarrow("%d.part", i)), nullptr, nullptr, options);
     });
   }
   for (std::thread& thread : threads) thread.join();

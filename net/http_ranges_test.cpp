@@ -85,7 +85,7 @@ TEST(HttpRangesTest, StreamsTheAnswerToTheHandler) {
     Recorder recorder;
     recorder.refuseHead = row.refuseHead;
     recorder.stopAfter = row.stopAfter;
-    const HttpResult result = client.GetRanges(FaultServerUrl(path), row.range, recorder, nullptr, {});
+    const HttpResult result = client.GetRanges(FaultServerUrl(path), row.range, recorder, nullptr);
     EXPECT_EQ(result.ok, row.ok) << ToUtf8(result.message);
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(recorder.heads, 1);
@@ -114,19 +114,20 @@ TEST(HttpRangesTest, HonoursTheCancelFlagAndTheRateFloor) {
     std::atomic<bool> cancel{true};
     Recorder recorder;
     const std::string path = FaultPath("gen=1000", "c.bin");
-    const HttpResult result = client.GetRanges(FaultServerUrl(path), "bytes=0-9", recorder, &cancel, {});
+    const HttpResult result = client.GetRanges(FaultServerUrl(path), "bytes=0-9", recorder, &cancel);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(recorder.heads, 0);
     EXPECT_EQ(FaultServerRequestCount(path), 0) << "nothing is asked once the run is cancelled";
   }
   {
     Recorder recorder;
-    StreamGetOptions pace;
+    TransferPace pace;
     pace.minBytesPerSecond = 4096;
     pace.minRateWindowMs = 1500;
+    HttpClient floored(kPatient, kPatient, pace);
     const auto start = std::chrono::steady_clock::now();
-    const HttpResult result = client.GetRanges(FaultServerUrl(FaultPath("gen=100000,trickle=0.3,after=1000", "t.bin")),
-                                               "bytes=0-99999", recorder, nullptr, pace);
+    const HttpResult result = floored.GetRanges(FaultServerUrl(FaultPath("gen=100000,trickle=0.3,after=1000", "t.bin")),
+                                                "bytes=0-99999", recorder, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.winError == 12002u || result.winError == 10060u) << ToUtf8(result.message);

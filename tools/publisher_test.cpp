@@ -15,7 +15,7 @@ namespace {
 
 const std::string kSweepWarning =
     "UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar kalır: "
-    "LauncherData/, *.part, *.old, /Server.ini, /Option.ini, /Hata/ ve launcher'ın kendisi";
+    "LauncherData/, *.part, *.part.eski, *.old, /Server.ini, /Option.ini, /Hata/ ve launcher'ın kendisi";
 
 class PublisherTest : public testing::Test {
  protected:
@@ -182,7 +182,8 @@ TEST_F(PublisherTest, SweepingIsWrittenWithAWarningNamingWhatStays) {
       {{"--fazlalari-sil"}, kSweepWarning},
       {{"--fazlalari-sil", "--yoksay", " Ekran/ ", "--yoksay", "*.log"},
        "UYARI: --fazlalari-sil: oyuncuların kurulumunda listede olmayan her dosya silinir; yalnız şunlar kalır: "
-       "LauncherData/, *.part, *.old, /Server.ini, /Option.ini, /Hata/, Ekran/, *.log ve launcher'ın kendisi"},
+       "LauncherData/, *.part, *.part.eski, *.old, /Server.ini, /Option.ini, /Hata/, Ekran/, *.log ve launcher'ın "
+       "kendisi"},
       {{"--yoksay", "Ekran/"}, ""},
       {{}, ""},
   };

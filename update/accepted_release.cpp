@@ -1,5 +1,6 @@
 #include "update/accepted_release.h"
 
+#include "base/data_files.h"
 #include "base/files.h"
 
 namespace dl {
@@ -12,7 +13,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::wstring AcceptedReleasePath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"son_uretim.txt"; }
+std::wstring AcceptedReleasePath(const std::wstring& dataDir) { return DataFilePath(dataDir, kAcceptedReleaseFile); }
 
 std::string ReadAcceptedRelease(const std::wstring& dataDir) {
   std::string text;

@@ -56,16 +56,13 @@ ReplaceKind FailureKind(uint32_t code) { return IsScannerBlockCode(code) ? Repla
 // here; false when it does not apply or gave up (the whole file is fetched).
 bool RebuiltFromOldCopy(ApplyJob& job, const ManifestFile& file, const std::wstring& finalPath,
                         const std::wstring& tempPath, const FetchLimits& limits, uint64_t& bytes) {
-  // Only the route sets a download aside, so only files with an index can
-  // have one: the others (most of a fresh install) cost no extra look-up.
-  if (file.blockIndexSize <= 0) return false;
-  const DeltaTarget target{ContentFileUrl(job.baseUrl, file),
-                           BlockIndexUrl(job.manifestUrl, file),
-                           finalPath,
-                           tempPath,
-                           limits.recordPath,
-                           {limits.minBytesPerSecond, limits.minRateWindowMs, limits.cap}};
+  // A copy a killed run set aside is taken back (or removed) even when the
+  // file has lost its index since: a look-up per fetched file.
+  DeltaTarget target{{}, {}, finalPath, tempPath, limits.recordPath};
   RecoverSetAsidePart(file, target);
+  if (file.blockIndexSize <= 0) return false;
+  target.fileUrl = ContentFileUrl(job.baseUrl, file);
+  target.indexUrl = BlockIndexUrl(job.manifestUrl, file);
   return DeltaWorthTrying(file, target) &&
          FetchByBlocks(job.client, file, target, job.progress, job.cancel, job.options.log, bytes);
 }
@@ -102,9 +99,6 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   FetchLimits limits;
   if (!job.options.dataDir.empty() && ResumesWorthKeeping(file.size))
     limits.recordPath = PartRecordPath(job.options.dataDir, file.path);
-  limits.cap = &job.cap;
-  limits.minBytesPerSecond = job.options.minRateBytesPerSec;
-  limits.minRateWindowMs = job.options.minRateWindowSec * 1000;
   FetchReport report;
   limits.mirrors = job.mirrors;
   limits.mirrorTurn = turn;

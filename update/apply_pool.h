@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "net/rate_limit.h"
 #include "update/manifest.h"
 #include "update/ready_folders.h"
 #include "update/replace_file.h"
@@ -66,8 +65,6 @@ struct ApplyJob {
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
   bool flushEachFile = false;
-  // The speed cap all workers share.
-  RateLimit cap{options.maxBytesPerSec};
 
   std::mutex resultLock;
   SyncResult& result;

@@ -137,6 +137,21 @@ TEST_F(ApplyPoolTest, DownloadsEveryFileRecordsItAndCountsTheFailures) {
                     "  HATA: klasor.dat — aynı adda bir klasör var"}));
 }
 
+// A run killed in the delta route left an old download aside; the release has
+// since dropped the file's block index. The set-aside bytes still go back to
+// the download's name (then the whole-file route starts it anew) instead of
+// lying there for ever.
+TEST_F(ApplyPoolTest, ASetAsideDownloadIsTakenBackWhenTheFileLostItsIndex) {
+  ASSERT_TRUE(WriteFileAtomic(root_.Join("dizinsiz.pak.part.eski"), "old part", 8));
+  List("dizinsiz.pak", FaultServerPattern(20000));
+  ASSERT_EQ(manifest_.files[0].blockIndexSize, 0);
+  Run();
+  EXPECT_EQ(result_.downloadedCount, 1);
+  EXPECT_TRUE(Installed("dizinsiz.pak") == contents_[0]);
+  EXPECT_FALSE(StatFile(root_.Join("dizinsiz.pak.part.eski")).exists);
+  EXPECT_FALSE(StatFile(root_.Join("dizinsiz.pak.part")).exists);
+}
+
 TEST_F(ApplyPoolTest, OneWorkerTakesTheLargestFilesFirst) {
   options_.downloadThreads = 1;
   List("c.dat", std::string(10, 'c'));

@@ -1,5 +1,7 @@
 #include "update/delta_fetch.h"
 
+#include <exception>
+
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -13,6 +15,7 @@
 #include "update/block_index_fetch.h"
 #include "update/part_record.h"
 #include "update/range_fetch.h"
+#include "update/temp_names.h"
 
 namespace dl {
 namespace {
@@ -27,7 +30,7 @@ bool HasContent(const std::wstring& path) {
   return stat.exists && !stat.isDirectory && stat.size > 0;
 }
 
-std::wstring AsidePath(const std::wstring& tempPath) { return tempPath + L".eski"; }
+std::wstring AsidePath(const std::wstring& tempPath) { return tempPath + ToUtf16(kSetAsideSuffix); }
 
 // A ".part" with a record for this very content: the whole-file route
 // continues it where the transfer stopped.
@@ -94,9 +97,13 @@ bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target) {
   return HasContent(target.tempPath) && !ResumeHoldsPart(file, target);
 }
 
-bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
-                   const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes) {
-  Attempt attempt(file, target, progress, log);
+namespace {
+
+bool BuildFromBlocks(Attempt& attempt, HttpClient& client, const std::atomic<bool>& cancel, uint64_t& bytes) {
+  const ManifestFile& file = attempt.file_;
+  const DeltaTarget& target = attempt.target_;
+  SyncProgress& progress = attempt.progress_;
+  LauncherLog* const log = attempt.log_;
   BlockIndex index;
   std::wstring error;
   bool cancelled = false;
@@ -109,7 +116,8 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
 
   // The old copy stays whole until the new file replaces it. When the old
   // copy is the ".part" itself, it moves aside so the new file can be built
-  // in its name: still only the old copy and the new file on disk.
+  // in its name: still only the old copy and the new file on disk. The name
+  // then holds bytes no resume record may vouch for.
   std::wstring oldPath = target.finalPath;
   if (!HasContent(oldPath)) {
     attempt.aside_ = AsidePath(target.tempPath);
@@ -132,6 +140,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
   // new file; one ordered pass then copies the found blocks in and hashes the
   // whole new file on the way, so the old copy is read once more and the new
   // file is never read again as a whole.
+  if (!target.recordPath.empty()) DeletePartRecord(target.recordPath);
   DeleteFileAt(target.tempPath);
   if (!attempt.built_.Open(target.tempPath, PositionedFile::Mode::ReadWrite, &code))
     return attempt.GiveUp(L"geçici dosya açılamadı");
@@ -141,7 +150,7 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
 
   const std::vector<ByteRange> ranges = MissingRanges(index, sources, kBridgeBytes);
   const RangeFetchResult fetched = FetchRanges(client, target.fileUrl, index.fileSize, ranges, attempt.built_, cancel,
-                                               target.pace, [&](uint64_t asked, uint64_t beyond) {
+                                               [&](uint64_t asked, uint64_t beyond) {
                                                  // Every byte received counts, and one the
                                                  // server added counts as more to download
                                                  // too, so the progress never passes its end.
@@ -167,6 +176,22 @@ bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarg
                   FormatBytes(attempt.fetched_).c_str()));
   bytes = attempt.fetched_;
   return true;
+}
+
+}  // namespace
+
+bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
+                   const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes) {
+  Attempt attempt(file, target, progress, log);
+  // Out of memory for a large index, a thread that could not start: the
+  // route is an optimisation, and the whole file still comes.
+  try {
+    return BuildFromBlocks(attempt, client, cancel, bytes);
+  } catch (const std::exception& error) {
+    return attempt.GiveUp(L"beklenmedik hata (" + ToUtf16(error.what()) + L")");
+  } catch (...) {
+    return attempt.GiveUp(L"beklenmedik hata");
+  }
 }
 
 }  // namespace dl

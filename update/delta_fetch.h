@@ -31,7 +31,6 @@ struct DeltaTarget {
   // The download's resume record (may be empty): a ".part" it vouches for is
   // continued by the whole-file route, not taken apart here.
   std::wstring recordPath;
-  StreamGetOptions pace;  // rate floor and shared cap of the range requests
 };
 
 // A run killed while the route had an old ".part" aside leaves it as
@@ -49,6 +48,9 @@ bool DeltaWorthTrying(const ManifestFile& file, const DeltaTarget& target);
 // fetched (the reused ones are not counted, in `bytes` nor in the progress).
 // False: the temporary file is gone, the progress is back where it was and a
 // line in `log` (may be null) says why; the caller fetches the whole file.
+// That includes an exception inside the route: none leaves this call. A
+// resume record at `target.recordPath` is gone once the route builds in the
+// ".part" name.
 bool FetchByBlocks(HttpClient& client, const ManifestFile& file, const DeltaTarget& target, SyncProgress& progress,
                    const std::atomic<bool>& cancel, LauncherLog* log, uint64_t& bytes);
 

@@ -90,8 +90,11 @@ TEST_F(DeltaFetchTest, BuildsTheNewFileFromTheOldCopyAndFetchedRanges) {
       {"unfinished download as old copy", old.substr(0, 25000), old, true, 15000 + 1024},
       {"old copy moved by a few bytes", Pattern(13, 10) + old, old, false, 1024},
       // The bytes between the asked ranges come too: they count as fetched.
-      {"blocks changed in place, the ranges joined by the server", old,
-       Changed(Changed(old, 10000, 100), 30500, 10), false, 23 * 1024, "rangejoin"},
+      {"blocks changed in place, the ranges joined by the server", old, Changed(Changed(old, 10000, 100), 30500, 10),
+       false, 23 * 1024, "rangejoin"},
+      // A part sent twice is written twice but fetched once.
+      {"blocks changed in place, a part repeated by the server", old, Changed(Changed(old, 10000, 100), 30500, 10),
+       false, 3 * 1024, "rangetwice"},
   };
   int n = 0;
   for (const Row& row : rows) {
@@ -335,6 +338,23 @@ TEST_F(DeltaFetchTest, ASetAsidePartLeftByAKilledRunGoesBackOrGoes) {
     EXPECT_EQ(ReadOr(target.tempPath), row.partAfter);
     EXPECT_FALSE(StatFile(target.tempPath + L".eski").exists);
   }
+}
+
+// A resume record that vouched for nothing the route could use (its ".part"
+// empty) must not outlive the route building in that name: a killed run would
+// leave it vouching for half-built bytes.
+TEST_F(DeltaFetchTest, TheRouteDeletesAStaleRecordWhenItBuildsInTheDownloadsName) {
+  const std::string old = Pattern(kSize, 81);
+  const ManifestFile file = ServeWithIndex("kayitli.pak", Changed(old, 5000, 10));
+  DeltaTarget target = TargetFor(file);
+  target.recordPath = root_.Join("kayit-route");
+  Put(target.finalPath, old);
+  Put(target.tempPath, "");
+  ASSERT_TRUE(SavePartRecord(target.recordPath, {file.path, file.sha256, file.size, "\"v\""}));
+  ASSERT_TRUE(DeltaWorthTrying(file, target));
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchByBlocks(client_, file, target, progress_, cancel_, &log_, bytes));
+  EXPECT_FALSE(StatFile(target.recordPath).exists);
 }
 
 // Where the old ".part" cannot be set aside, the route leaves it as it was.

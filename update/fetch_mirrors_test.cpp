@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ops.h"
 #include "base/format.h"
 #include "base/unicode.h"
 #include "net/http_client.h"
@@ -14,6 +15,7 @@
 #include "update/download_test_fixture.h"
 #include "update/fetch_verified.h"
 #include "update/mirror_set.h"
+#include "update/part_record.h"
 
 namespace dl {
 namespace {
@@ -154,21 +156,61 @@ TEST_F(FetchMirrorsTest, EachFailedAttemptGoesToTheNextMirrorAndNamesItsServer) 
   }
 }
 
-// Bytes kept from one mirror outlive another mirror that lacks the file: the
-// next mirror that has it continues them.
+// Bytes kept from one mirror outlive another mirror that lacks the file: once
+// the mirror that gave them is down, the next mirror that has it continues them.
 TEST_F(FetchMirrorsTest, AMirrorThatLacksTheFileLeavesWhatAnotherGave) {
-  const std::string breaking = kLargeGen + ",reset,after=120000";
+  const std::string breaking = kLargeGen + ",reset,after=120000,to=1,later=503";
   const std::string lacking = kLargeGen + ",status=404";
-  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking), BaseUrl(kLargeGen)}, 2, 0, kLargeGen, 1);
+  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking), BaseUrl(kLargeGen)}, 2, 4, kLargeGen, 1);
+  EXPECT_EQ(RangeOf(EntryFor("oyun.pak", ""), 2, breaking).rfind("bytes=", 0), 0u) << "the holder was asked first";
+  EXPECT_EQ(Requests(EntryFor("oyun.pak", ""), lacking), 1);
 }
 
-// A mirror that lags behind (404) after another broke off is not "gone
-// everywhere": the kept bytes stay, and the next attempt continues them at the
-// mirror that gave them.
+// A mirror that lags behind (404) is not "gone everywhere" and not asked while
+// the mirror that gave the kept bytes continues them.
 TEST_F(FetchMirrorsTest, ALaggingMirrorDoesNotThrowAwayWhatAnotherGave) {
   const std::string breaking = kLargeGen + ",reset,after=240000,to=1";
   const std::string lacking = kLargeGen + ",status=404";
-  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking)}, 0, 3, breaking, 2);
+  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(lacking)}, 0, 2, breaking, 2);
+  EXPECT_EQ(Requests(EntryFor("oyun.pak", ""), lacking), 0);
+}
+
+// Every failed attempt used to move to the next mirror, whose validator
+// differs, so its whole answer (200) threw the kept bytes away: on a flaky line
+// a large file never finished. The bytes go back to the server that gave them,
+// in this run and in the next.
+TEST_F(FetchMirrorsTest, KeptBytesAreContinuedAtTheServerThatGaveThem) {
+  const std::string breaking = kLargeGen + ",reset,after=120000,to=1";
+  const std::string other = kLargeGen + ",etag=baska-surum";
+  ExpectKeptBytesContinued({BaseUrl(breaking), BaseUrl(other)}, 0, 2, breaking, 2);
+  EXPECT_EQ(Requests(EntryFor("oyun.pak", ""), other), 0);
+
+  // The next run: the record names the server, and the file's turn points at
+  // the other mirror first.
+  folder_ = UniqueServerFolder();
+  const std::string held = kLargeGen;
+  const std::string first = kLargeGen + ",etag=ilk-sira";
+  const std::vector<std::string> urls = {BaseUrl(first), BaseUrl(held)};
+  const std::string content = FaultServerPattern(kLarge);
+  const ManifestFile file = EntryFor("oyun.pak", content);
+  const std::wstring part = root_.Join("oyun.pak.part");
+  const std::wstring record = root_.Join("kayit");
+  ASSERT_TRUE(WriteFileAtomic(part, content.data(), 100000));
+  const std::string etag = "\"" + Sha256Hex(content.data(), content.size()).substr(0, 16) + "\"";
+  ASSERT_TRUE(SavePartRecord(record, {file.path, file.sha256, file.size, etag, urls[1]}));
+  MirrorSet mirrors(urls);
+  HttpClient client(kPatient, kPatient);
+  FetchLimits limits;
+  limits.mirrors = &mirrors;
+  limits.recordPath = record;
+  std::wstring error;
+  uint64_t bytes = 0;
+  ASSERT_TRUE(FetchVerified(client, "http://127.0.0.1:1/kullanilmaz/", file, part, progress_, cancel_, &log_, error,
+                            bytes, nullptr, limits))
+      << ToUtf8(error);
+  EXPECT_EQ(bytes, kLarge - 100000);
+  EXPECT_EQ(RangeOf(file, 1, held), "bytes=100000-");
+  EXPECT_EQ(Requests(file, first), 0);
 }
 
 // With one mirror the file behaves as without any: the same attempts and the

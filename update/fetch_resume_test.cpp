@@ -86,14 +86,19 @@ class FetchResumeTest : public DownloadTest {
 };
 
 TEST(PartRecordTest, TextRoundTripsAndAnythingElseIsRefused) {
-  const PartRecord record{"Veri/a b.pak", std::string(64, 'a'), 1234, "\"x-1\""};
+  const PartRecord record{"Veri/a b.pak", std::string(64, 'a'), 1234, "\"x-1\"", "http://yansi.example/oyun/"};
   PartRecord back;
   ASSERT_TRUE(ParsePartRecord(FormatPartRecord(record), back));
   EXPECT_EQ(back.path, record.path);
   EXPECT_EQ(back.sha256, record.sha256);
   EXPECT_EQ(back.size, record.size);
   EXPECT_EQ(back.validator, record.validator);
+  EXPECT_EQ(back.server, record.server);
   const std::string sha(64, 'a');
+  // A record written before the server was kept still reads, naming none.
+  ASSERT_TRUE(ParsePartRecord("dm-part 1\npath a\nsha256 " + sha + "\nsize 1\nvalidator v\n", back));
+  EXPECT_EQ(back.validator, "v");
+  EXPECT_EQ(back.server, "");
   const char* const broken[] = {
       "",
       "dm-part 2\npath a\nsha256 x\nsize 1\nvalidator v\n",

@@ -48,6 +48,55 @@ void Forget(const std::wstring& recordPath, const std::wstring& tempPath) {
   DeleteFileAt(tempPath);
 }
 
+// The server whose bytes `tempPath` keeps, when a record for this very
+// content names one; else empty.
+std::string KeptBytesServer(const std::wstring& recordPath, const ManifestFile& file, const std::wstring& tempPath) {
+  PartRecord record;
+  if (recordPath.empty() || !LoadPartRecord(recordPath, record)) return {};
+  if (record.path != file.path || record.sha256 != file.sha256 || record.size != file.size) return {};
+  const FileStat stat = StatFile(tempPath);
+  return stat.exists && stat.size > 0 ? record.server : std::string();
+}
+
+// The servers one file asks, attempt by attempt: the file's order round and
+// round, except that kept bytes go back to the server that gave them, since
+// another mirror's validator seldom matches and its whole answer would throw
+// them away before a byte of the rest arrived. A holder that gave nothing on
+// its last continuation is passed over until it gives bytes again.
+class ServerPicker {
+ public:
+  explicit ServerPicker(std::vector<size_t> order) : order_(std::move(order)), tried_(order_.size(), false) {}
+
+  // The mirror for the next attempt; `holder` is the kept bytes' server (empty: none).
+  size_t Pick(const MirrorSet& mirrors, const std::string& holder) {
+    size_t held = order_.size();
+    if (!holder.empty() && holder != silentHolder_)
+      for (size_t i = 0; i < order_.size(); ++i)
+        if (mirrors.Url(order_[i]) == holder) held = i;
+    size_t position = held;
+    if (position == order_.size()) position = next_++ % order_.size();
+    current_ = position;
+    wasTried_ = tried_[position];
+    tried_[position] = true;
+    return order_[position];
+  }
+  // Whether the server just picked had been asked already (a pause is due).
+  bool PickedAgain() const { return wasTried_; }
+  bool UntriedLeft() const { return std::find(tried_.begin(), tried_.end(), false) != tried_.end(); }
+  // What the attempt at the picked server brought, when it held the kept bytes.
+  void Brought(const MirrorSet& mirrors, const std::string& holder, uint64_t received) {
+    if (!holder.empty() && mirrors.Url(order_[current_]) == holder) silentHolder_ = received == 0 ? holder : "";
+  }
+
+ private:
+  std::vector<size_t> order_;
+  std::vector<bool> tried_;
+  size_t next_ = 0;
+  size_t current_ = 0;
+  bool wasTried_ = false;
+  std::string silentHolder_;
+};
+
 uint64_t FileSizeOrZero(const std::wstring& path) {
   const FileStat stat = StatFile(path);
   return stat.exists ? stat.size : 0;
@@ -117,22 +166,32 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
   MirrorSet* const mirrors = limits.mirrors != nullptr && limits.mirrors->Size() > 0 ? limits.mirrors : nullptr;
   const std::vector<size_t> order = mirrors != nullptr ? mirrors->Order(limits.mirrorTurn) : std::vector<size_t>{};
   const bool several = order.size() > 1;
+  ServerPicker picker(order);
   int attempt = 1;
   const int usualAttempts = std::max(kAttempts, static_cast<int>(order.size()));
   int attempts = usualAttempts;
   int pauseMs = kFirstPauseMs;
+  // Attempts added because the one before brought bytes that the next
+  // continues at their server; bounded, so a line that breaks for ever ends.
+  int continuedAttempts = 0;
   // Whether every server asked so far answered that it lacks the file: only
   // then is the file gone, and kept bytes with it. A mirror that has not
   // caught up yet must not throw away what another one gave.
   bool onlyNotFound = true;
   for (;;) {
-    const size_t mirror = order.empty() ? 0 : order[static_cast<size_t>(attempt - 1) % order.size()];
+    const std::string holder = resumable ? KeptBytesServer(limits.recordPath, file, tempPath) : std::string();
+    const size_t mirror = mirrors != nullptr ? picker.Pick(*mirrors, holder) : 0;
     const std::string& server = mirrors != nullptr ? mirrors->Url(mirror) : baseUrl;
     const std::string url = ContentFileUrl(server, file);
     if (limits.report != nullptr) {
       limits.report->server = server;
       limits.report->attempts = attempt;
     }
+    // A server not yet asked is asked at once: one mirror's failure is not
+    // the others'.
+    if (attempt > 1 && (mirrors == nullptr || !several || picker.PickedAgain()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    if (attempt > 1) pauseMs = std::min(pauseMs + kPauseStepMs, kLastPauseMs);
     if (cancel.load()) {
       error = L"iptal edildi";
       if (errorCode != nullptr) *errorCode = 0;
@@ -159,9 +218,6 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     get.expectedSize = file.size;
     get.resumeFrom = keptBytes;
     get.ifRange = keptBytes > 0 ? kept.validator : std::string();
-    get.cap = limits.cap;
-    get.minBytesPerSecond = limits.minBytesPerSecond;
-    get.minRateWindowMs = limits.minRateWindowMs;
     get.onStart = [&](const std::string& validator, uint64_t offset) {
       if (offset == 0 && keptBytes > 0) {
         // The server sends the whole file: what was kept is replaced.
@@ -170,7 +226,8 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
         keptBytes = 0;
       }
       if (!resumable) return;
-      if (validator.empty() || !SavePartRecord(limits.recordPath, {file.path, file.sha256, file.size, validator}))
+      if (validator.empty() ||
+          !SavePartRecord(limits.recordPath, {file.path, file.sha256, file.size, validator, server}))
         DeletePartRecord(limits.recordPath);
     };
     uint64_t received = 0;
@@ -205,16 +262,14 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       return true;
     }
     if (mirrors != nullptr && !result.cancelled) mirrors->MarkFailed(mirror);
+    if (mirrors != nullptr) picker.Brought(*mirrors, holder, received);
 
     // The bar goes back by what this attempt added; kept bytes are counted
     // again by the attempt that continues them.
     progress.downloadBytesDone.fetch_sub(keptBytes + received);
-    // The next attempt goes to a mirror this file has not asked yet: no
-    // reason to wait, and one mirror's missing file is not the others'.
-    const bool untriedNext = several && static_cast<size_t>(attempt) < order.size();
     // A file that none of its servers has any more goes with its kept bytes.
     onlyNotFound = onlyNotFound && result.notFound;
-    const bool goneEverywhere = onlyNotFound && !untriedNext;
+    const bool goneEverywhere = onlyNotFound && !(several && picker.UntriedLeft());
     // Otherwise bytes of a broken transfer stay unless the answer spoke
     // against them (another range or version, or none: 416): a mirror that
     // lacks the file, a passing failure, an answer of the wrong size or a
@@ -236,10 +291,14 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     if (result.cancelled || goneEverywhere) return false;
     // A continued file that does not add up is fetched whole once more.
     if (badContent && keptBytes > 0 && attempts == usualAttempts) ++attempts;
+    // Going back to the server of the kept bytes must not cost the other
+    // mirrors their turn.
+    if (several && keep && received > 0 && continuedAttempts < kAttempts) {
+      ++attempts;
+      ++continuedAttempts;
+    }
     if (attempt >= attempts) return false;
-    if (!untriedNext) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     ++attempt;
-    pauseMs = std::min(pauseMs + kPauseStepMs, kLastPauseMs);
   }
 }
 

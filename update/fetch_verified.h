@@ -16,7 +16,6 @@ namespace dl {
 class HttpClient;
 class LauncherLog;
 class MirrorSet;
-class RateLimit;
 
 // The relative path with every byte outside A-Z a-z 0-9 - . / _ ~ written as
 // '%' and two upper-case hex digits ('/' stays a separator). Pure.
@@ -32,14 +31,12 @@ struct FetchReport {
   int attempts = 0;    // attempts made
 };
 
-// What a download may continue, how slow it may be and where it may come from.
+// What a download may continue and where it may come from. How slow it may be
+// and its share of the speed cap are the client's pace (HttpClient).
 struct FetchLimits {
   // The file's resume record (PartRecordPath); empty: nothing is kept between
   // attempts or runs.
   std::wstring recordPath;
-  RateLimit* cap = nullptr;        // shared speed cap, may be null
-  uint32_t minBytesPerSecond = 0;  // rate floor (FileGetOptions); 0: none
-  uint32_t minRateWindowMs = 0;
   // Servers holding the release: when set, they replace the base URL, the
   // file tries them in mirrors->Order(mirrorTurn) and each failed attempt
   // moves to the next one (see FetchVerified). May be null.

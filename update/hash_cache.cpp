@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/json_cursor.h"
@@ -296,6 +297,6 @@ size_t HashCache::Count() const {
   return live_;
 }
 
-std::wstring CachePath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"cache.json"; }
+std::wstring CachePath(const std::wstring& dataDir) { return DataFilePath(dataDir, kHashCacheFile); }
 
 }  // namespace dl

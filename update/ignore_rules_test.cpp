@@ -346,13 +346,14 @@ TEST(SyncExclusionsTest, RemoveProtectionCoversSettingsAtTheRootOnly) {
 // "ignore" patterns they must keep exactly what the sweep keeps.
 TEST(SyncExclusionsTest, TheNamedKeepSetIsTheSweepsOwn) {
   const std::vector<std::string> texts = SweepBuiltInKeeps();
-  EXPECT_EQ(texts,
-            (std::vector<std::string>{"LauncherData/", "*.part", "*.old", "/Server.ini", "/Option.ini", "/Hata/"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"LauncherData/", "*.part", "*.part.eski", "*.old", "/Server.ini",
+                                             "/Option.ini", "/Hata/"}));
   IgnoreRules named;
   named.AddAll(texts);
   const IgnoreRules sweep = SweepRules({}, "");
-  for (const char* path : {"LauncherData/x", "a/LauncherData/y", "b.part", "c/d.OLD", "Server.ini", "e/Server.ini",
-                           "Option.ini", "f/Option.ini", "Hata/g.txt", "h/Hata/i.txt", "j.txt", "Launcher.ini"}) {
+  for (const char* path :
+       {"LauncherData/x", "a/LauncherData/y", "b.part", "b.part.eski", "b.eski", "c/d.OLD", "Server.ini",
+        "e/Server.ini", "Option.ini", "f/Option.ini", "Hata/g.txt", "h/Hata/i.txt", "j.txt", "Launcher.ini"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(named.Matches(path), sweep.Matches(path));
   }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/data_files.h"
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -33,9 +34,7 @@ std::wstring MovedAsideCopy(const SyncOptions& options, std::string_view line) {
 }
 
 }  // namespace
-std::wstring MovedAsideLedgerPath(const std::wstring& dataDir) {
-  return dataDir + kNativeSeparator + L"yana_alinan.txt";
-}
+std::wstring MovedAsideLedgerPath(const std::wstring& dataDir) { return DataFilePath(dataDir, kMovedAsideLedgerFile); }
 
 void AppendMovedAside(const SyncOptions& options, const std::vector<std::wstring>& paths) {
   if (paths.empty()) return;

@@ -1,5 +1,6 @@
 #include "update/part_record.h"
 
+#include "base/data_files.h"
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/paths.h"
@@ -17,7 +18,7 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 }  // namespace
 
-std::wstring PartRecordFolder(const std::wstring& dataDir) { return JoinPath(dataDir, "parts"); }
+std::wstring PartRecordFolder(const std::wstring& dataDir) { return DataFilePath(dataDir, kPartRecordFolder); }
 
 std::wstring PartRecordPath(const std::wstring& dataDir, const std::string& manifestPath) {
   const std::string key = PathKey(manifestPath);
@@ -31,6 +32,7 @@ std::string FormatPartRecord(const PartRecord& record) {
   text += "\nsha256 " + record.sha256;
   text += "\nsize " + std::to_string(record.size);
   text += "\nvalidator " + record.validator + "\n";
+  if (!record.server.empty()) text += "server " + record.server + "\n";
   return text;
 }
 
@@ -67,6 +69,8 @@ bool ParsePartRecord(const std::string& text, PartRecord& record) {
     } else if (key == "validator") {
       parsed.validator = value;
       seen[3] = true;
+    } else if (key == "server") {
+      parsed.server = value;
     } else {
       return false;
     }
@@ -83,7 +87,9 @@ bool LoadPartRecord(const std::wstring& recordPath, PartRecord& record) {
 }
 
 bool SavePartRecord(const std::wstring& recordPath, const PartRecord& record) {
-  if (record.validator.empty() || HasLineBreak(record.validator) || HasLineBreak(record.path)) return false;
+  if (record.validator.empty() || HasLineBreak(record.validator) || HasLineBreak(record.path) ||
+      HasLineBreak(record.server))
+    return false;
   const std::string text = FormatPartRecord(record);
   return WriteFileAtomic(recordPath, text.data(), text.size());
 }

@@ -1,7 +1,9 @@
 // What the launcher knows about a ".part" a download left behind (killed,
 // cancelled, network lost): which content it was meant to become (the manifest
 // entry's path, digest and size) and the validator the server gave with its
-// first bytes, which guards the Range request that continues it. One small file
+// first bytes, which guards the Range request that continues it, and the
+// server that gave those bytes (another mirror's validator seldom matches, so
+// the continuation goes back to it). One small file
 // per download in LauncherData/parts, written atomically like the other state
 // files; a record that is missing, unreadable or names other content means the
 // ".part" is started again from its first byte.
@@ -17,6 +19,10 @@ struct PartRecord {
   std::string sha256;     // the manifest's digest of the whole file
   int64_t size = 0;       // the manifest's size
   std::string validator;  // ETag or Last-Modified, as the server sent it
+  // Base URL of the server the bytes came from; empty in a record written
+  // before the launcher kept it (the bytes are then continued wherever the
+  // file is asked for).
+  std::string server = {};
 };
 
 // LauncherData/parts: the records' own folder.
@@ -31,8 +37,8 @@ bool SavePartRecord(const std::wstring& recordPath, const PartRecord& record);
 void DeletePartRecord(const std::wstring& recordPath);
 
 // Text form, for the two above and their tests: "dm-part 1" and one
-// "key value" line each. Parsing fails on anything else (a validator with a
-// line break is never written).
+// "key value" line each; "server" may be missing. Parsing fails on anything
+// else (a validator or server with a line break is never written).
 std::string FormatPartRecord(const PartRecord& record);
 bool ParsePartRecord(const std::string& text, PartRecord& record);
 

@@ -14,13 +14,14 @@ class RangeWriter : public HttpStreamHandler {
   RangeWriter(const std::vector<ByteRange>& group, uint64_t fileSize, PositionedFile& target,
               const RangeBytesHandler& onBytes)
       : reader_(group, fileSize,
-                [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size, uint64_t beyond) {
+                [this, &target, &onBytes](uint64_t offset, const uint8_t* data, size_t size, uint64_t asked,
+                                          uint64_t beyond) {
                   uint32_t code = 0;
                   if (!target.WriteAt(offset, data, size, &code)) {
                     writeFailed_ = true;
                     return false;
                   }
-                  if (onBytes) onBytes(size - beyond, beyond);
+                  if (onBytes) onBytes(asked, beyond);
                   return true;
                 }) {}
 
@@ -59,14 +60,13 @@ class RangeWriter : public HttpStreamHandler {
 
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
-                             const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const RangeBytesHandler& onBytes) {
+                             const std::atomic<bool>& cancel, const RangeBytesHandler& onBytes) {
   RangeFetchResult out;
   size_t perRequest = kRangesPerRequest;
   std::vector<std::vector<ByteRange>> groups = GroupRanges(ranges, perRequest);
   for (size_t g = 0; g < groups.size();) {
     RangeWriter writer(groups[g], fileSize, target, onBytes);
-    const HttpResult result = client.GetRanges(url, RangeHeaderValue(groups[g]), writer, &cancel, pace);
+    const HttpResult result = client.GetRanges(url, RangeHeaderValue(groups[g]), writer, &cancel);
     out.fetched += writer.written();
     if (result.cancelled) {
       out.cancelled = true;

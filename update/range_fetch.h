@@ -29,7 +29,8 @@ struct RangeFetchResult {
 };
 
 // Told each piece written: how many of its bytes were asked for, and how many
-// lie between asked ranges (a server that joins ranges sends those too).
+// lie between asked ranges (a server that joins ranges sends those too); bytes
+// an earlier part of the answer already brought count in neither.
 using RangeBytesHandler = std::function<void(uint64_t asked, uint64_t beyond)>;
 
 // Fetches `ranges` (ascending, apart) of the file at `url`, which has
@@ -40,7 +41,6 @@ using RangeBytesHandler = std::function<void(uint64_t asked, uint64_t beyond)>;
 // asked, or any transfer failure ends it with the reason.
 RangeFetchResult FetchRanges(HttpClient& client, const std::string& url, uint64_t fileSize,
                              const std::vector<ByteRange>& ranges, PositionedFile& target,
-                             const std::atomic<bool>& cancel, const StreamGetOptions& pace,
-                             const RangeBytesHandler& onBytes);
+                             const std::atomic<bool>& cancel, const RangeBytesHandler& onBytes);
 
 }  // namespace dl

@@ -1,11 +1,12 @@
 #include "update/signature_guard.h"
 
 #include "base/clock.h"
+#include "base/data_files.h"
 #include "base/files.h"
 
 namespace dl {
 
-std::wstring GuardFilePath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"imza.txt"; }
+std::wstring GuardFilePath(const std::wstring& dataDir) { return DataFilePath(dataDir, kSignatureGuardFile); }
 
 bool GuardFileExists(const std::wstring& dataDir) { return StatFile(GuardFilePath(dataDir)).exists; }
 

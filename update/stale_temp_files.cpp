@@ -2,17 +2,11 @@
 
 #include <vector>
 
+#include "base/data_files.h"
 #include "base/directory_list.h"
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/paths.h"
-#include "update/accepted_release.h"
-#include "update/hash_cache.h"
-#include "update/moved_aside.h"
-#include "update/part_record.h"
-#include "update/signature_guard.h"
-#include "update/sweep_reach.h"
-#include "update/sync_manifest.h"
 
 namespace dl {
 namespace {
@@ -31,19 +25,10 @@ bool IsTempOf(const std::wstring& name, const std::wstring& file) {
 }  // namespace
 
 void RemoveStaleTempFiles(const std::wstring& dataDir) {
-  // Every file of the data folder the run replaces atomically (the crash
-  // job's own state aside: it may be writing it now).
-  const std::wstring owned[] = {FileNamePart(CachePath(dataDir)),
-                                FileNamePart(StoredManifestPath(dataDir)),
-                                FileNamePart(StoredSignaturePath(dataDir)),
-                                FileNamePart(GuardFilePath(dataDir)),
-                                FileNamePart(MovedAsideLedgerPath(dataDir)),
-                                FileNamePart(AcceptedReleasePath(dataDir)),
-                                FileNamePart(RootMarkPath(dataDir))};
   std::vector<DirectoryEntry> entries;
   // The resume records' folder holds nothing else: every such leftover there
   // is one of theirs.
-  const std::wstring parts = PartRecordFolder(dataDir);
+  const std::wstring parts = DataFilePath(dataDir, kPartRecordFolder);
   if (ListDirectory(parts, false, entries) == 0) {
     for (const DirectoryEntry& entry : entries) {
       const size_t dot = entry.name.find(L'.');
@@ -56,8 +41,10 @@ void RemoveStaleTempFiles(const std::wstring& dataDir) {
   if (ListDirectory(dataDir, false, entries) != 0) return;
   for (const DirectoryEntry& entry : entries) {
     if (entry.attributes & kAttributeDirectory) continue;
-    for (const std::wstring& file : owned) {
-      if (IsTempOf(entry.name, file)) {
+    // Every file of the data folder the run replaces atomically (the crash
+    // job's own state aside: it may be writing it now).
+    for (const DataFile& file : kDataFiles) {
+      if (file.kind == DataFileKind::RunAtomic && IsTempOf(entry.name, file.name)) {
         DeleteFileAt(dataDir + kNativeSeparator + entry.name);
         break;
       }

@@ -7,8 +7,9 @@
 
 namespace dl {
 
-// Deletes such leftovers of the sync run's own files in `dataDir` (the hash
-// cache, the stored manifest, the signature guard and the moved-aside ledger).
+// Deletes such leftovers of the sync run's own files in `dataDir` (every
+// DataFileKind::RunAtomic file of kDataFiles, and anything in the resume
+// records' folder).
 // Files of other writers (the crash job, which may run at the same time) are
 // left alone. Failures are ignored: the next run tries again.
 void RemoveStaleTempFiles(const std::wstring& dataDir);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/data_files.h"
 #include "base/files.h"
+#include "base/unicode.h"
 #include "tests/support/temp_folder.h"
 
 namespace dl {
@@ -40,6 +42,31 @@ TEST(StaleTempFilesTest, OnlyTheRunsOwnLeftoversGo) {
   RemoveStaleTempFiles(temp.path());
   for (const Row& row : rows) EXPECT_EQ(StatFile(temp.Join(row.name)).exists, !row.removed) << row.name;
   EXPECT_TRUE(StatFile(temp.Join("cache.json.9.tmp")).isDirectory) << "folders are never touched";
+}
+
+// Walked from the one list of the data folder's names: a file added there is
+// cleaned up (or spared) without being named here.
+TEST(StaleTempFilesTest, EveryFileOfTheDataFolderIsJudgedByWhoWritesIt) {
+  TempFolder temp;
+  ASSERT_FALSE(temp.path().empty());
+  for (const DataFile& file : kDataFiles) {
+    const std::wstring name = file.kind == DataFileKind::RunFolder
+                                  ? std::wstring(file.name) + kNativeSeparator + L"0011223344556677"
+                                  : std::wstring(file.name);
+    const std::wstring leftover = temp.path() + kNativeSeparator + name + L".4242.tmp";
+    const std::wstring itself = temp.path() + kNativeSeparator + name;
+    ASSERT_TRUE(WriteFileAtomic(leftover, "x", 1)) << ToUtf8(name);
+    ASSERT_TRUE(WriteFileAtomic(itself, "x", 1)) << ToUtf8(name);
+  }
+  RemoveStaleTempFiles(temp.path());
+  for (const DataFile& file : kDataFiles) {
+    const std::wstring name = file.kind == DataFileKind::RunFolder
+                                  ? std::wstring(file.name) + kNativeSeparator + L"0011223344556677"
+                                  : std::wstring(file.name);
+    const bool runs = file.kind == DataFileKind::RunAtomic || file.kind == DataFileKind::RunFolder;
+    EXPECT_EQ(StatFile(temp.path() + kNativeSeparator + name + L".4242.tmp").exists, !runs) << ToUtf8(name);
+    EXPECT_TRUE(StatFile(temp.path() + kNativeSeparator + name).exists) << ToUtf8(name);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "update/sweep_reach.h"
 
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/unicode.h"
@@ -54,7 +55,7 @@ bool IsVolumeRoot(std::wstring full) {
 
 }  // namespace
 
-std::wstring RootMarkPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"kurulum.txt"; }
+std::wstring RootMarkPath(const std::wstring& dataDir) { return DataFilePath(dataDir, kRootMarkFile); }
 
 std::wstring ProtectedRootReason(const std::wstring& root, const std::vector<std::wstring>& userFolders) {
   const std::wstring full = FullPath(root);

@@ -12,7 +12,7 @@ struct KeptPattern {
 // data and half-finished or moved-aside copies, the player's server address,
 // the game's settings and its crash folder (reports waiting to be sent).
 constexpr KeptPattern kSweepKeeps[] = {
-    {"LauncherData/", false}, {"*.part", false},    {"*.old", false},
+    {"LauncherData/", false}, {"*.part", false},    {"*.part.eski", false}, {"*.old", false},
     {"Server.ini", true},     {"Option.ini", true}, {"Hata/", true},
 };
 

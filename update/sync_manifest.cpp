@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/data_files.h"
 #include "base/file_reader.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -17,6 +18,7 @@
 #include "update/manifest_freshness.h"
 #include "update/product_check.h"
 #include "update/release_time.h"
+#include "update/run_pace.h"
 #include "update/signature_guard.h"
 
 namespace dl {
@@ -206,9 +208,9 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
 
 }  // namespace
 
-std::wstring StoredManifestPath(const std::wstring& dataDir) { return dataDir + kNativeSeparator + L"manifest.json"; }
+std::wstring StoredManifestPath(const std::wstring& dataDir) { return DataFilePath(dataDir, kStoredManifestFile); }
 
-std::wstring StoredSignaturePath(const std::wstring& dataDir) { return StoredManifestPath(dataDir) + L".sig"; }
+std::wstring StoredSignaturePath(const std::wstring& dataDir) { return DataFilePath(dataDir, kStoredSignatureFile); }
 
 FetchedSignature ReadStoredSignature(const std::wstring& dataDir) {
   FetchedSignature stored;
@@ -253,10 +255,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
   const bool several = servers.size() > 1;
   std::vector<std::unique_ptr<HttpClient>> clients(servers.size());
   const auto clientFor = [&](size_t server) -> HttpClient& {
-    if (!clients[server])
-      clients[server] = std::make_unique<HttpClient>(
-          kHttpSessionTimeouts, kHttpPostTimeouts,
-          std::chrono::steady_clock::now() + std::chrono::seconds(options.manifestDeadlineSec));
+    if (!clients[server]) clients[server] = std::make_unique<HttpClient>(ManifestPace(options, &run.cap));
     return *clients[server];
   };
 

@@ -21,6 +21,7 @@
 #include "update/apply_pool.h"
 #include "update/moved_aside.h"
 #include "update/path_key_set.h"
+#include "update/run_pace.h"
 #include "update/scan.h"
 #include "update/stale_temp_files.h"
 #include "update/sync_cleanup.h"
@@ -171,7 +172,9 @@ SyncResult Synchronise(SyncRun& run) {
   run.Log(L"Kök: " + options.root);
   run.Log(L"Manifest: " + ToUtf16(options.manifestUrl) + (options.repair ? L"  (ONAR: tam tarama)" : L""));
 
-  HttpClient client;
+  // Every request of the run keeps the run's pace: the files, their block
+  // indexes and ranges, and the launcher's own update.
+  HttpClient client(RunPace(options, &run.cap));
   const std::vector<std::string> servers = ManifestServers(run);
   ManifestFetch fetch = FetchAcceptedManifest(run, servers);
   if (fetch.state == ManifestFetch::Cancelled) return FinishSyncResult(run, SyncOutcome::Cancelled, L"İptal edildi.");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "net/rate_limit.h"
 #include "update/hash_cache.h"
 #include "update/sweep_reach.h"
 #include "update/sync_types.h"
@@ -27,6 +28,8 @@ struct SyncRun {
   HashCache cache;
   // What the extraneous-file sweep may delete, judged before the run wrote anything.
   SweepReach sweep;
+  // The speed cap every transfer of the run shares (RunPace).
+  RateLimit cap{options.maxBytesPerSec};
 
   // One line to the options' log, when there is one.
   void Log(const std::wstring& text) const;

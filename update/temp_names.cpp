@@ -7,7 +7,8 @@
 namespace dl {
 namespace {
 
-constexpr std::string_view kSuffix = ".part";
+const std::string kSuffix(kTempSuffix);
+const std::string kAsideSuffix = kSuffix + std::string(kSetAsideSuffix);
 
 // `visit` for the path itself and each folder on the way to it.
 template <typename Visit>
@@ -26,13 +27,14 @@ TempNames::TempNames(const std::vector<ManifestFile>& files) {
   std::unordered_set<std::string> partNames;
   for (const ManifestFile& file : files)
     ForPathAndFolders(file.path, [&](std::string_view name) {
-      // ASCII case folding is enough: no letter outside ASCII folds to one of "PART".
-      if (EndsWithNoCase(name, kSuffix)) partNames.insert(PathKey(name));
+      // ASCII case folding is enough: no letter outside ASCII folds to one of "PART" or "ESKI".
+      if (EndsWithNoCase(name, kSuffix) || EndsWithNoCase(name, kAsideSuffix)) partNames.insert(PathKey(name));
     });
   if (partNames.empty()) return;
   std::vector<const ManifestFile*> clashing;
   for (const ManifestFile& file : files)
-    if (partNames.count(PathKey(file.path + std::string(kSuffix))) != 0) clashing.push_back(&file);
+    if (partNames.count(PathKey(file.path + kSuffix)) != 0 || partNames.count(PathKey(file.path + kAsideSuffix)) != 0)
+      clashing.push_back(&file);
   if (clashing.empty()) return;
 
   // Every listed file, every folder on the way to one, and the plain names
@@ -41,12 +43,15 @@ TempNames::TempNames(const std::vector<ManifestFile>& files) {
   std::unordered_set<std::string> taken;
   for (const ManifestFile& file : files) {
     ForPathAndFolders(file.path, [&](std::string_view name) { taken.insert(PathKey(name)); });
-    taken.insert(PathKey(file.path + std::string(kSuffix)));
+    taken.insert(PathKey(file.path + kSuffix));
+    taken.insert(PathKey(file.path + kAsideSuffix));
   }
   for (const ManifestFile* file : clashing) {
     for (unsigned n = 1;; ++n) {
-      std::string name = file->path + "." + std::to_string(n) + std::string(kSuffix);
-      if (taken.insert(PathKey(name)).second) {
+      std::string name = file->path + "." + std::to_string(n) + kSuffix;
+      if (taken.count(PathKey(name)) == 0 && taken.count(PathKey(name + std::string(kSetAsideSuffix))) == 0) {
+        taken.insert(PathKey(name));
+        taken.insert(PathKey(name + std::string(kSetAsideSuffix)));
         numbered_[PathKey(file->path)] = std::move(name);
         break;
       }
@@ -59,7 +64,7 @@ std::string TempNames::For(std::string_view path) const {
     const auto found = numbered_.find(PathKey(path));
     if (found != numbered_.end()) return found->second;
   }
-  return std::string(path) + std::string(kSuffix);
+  return std::string(path) + kSuffix;
 }
 
 }  // namespace dl

@@ -41,6 +41,12 @@ TEST(TempNamesTest, EachFileGetsANameNoListedFileAndNoOtherDownloadUses) {
       {"a deeper folder of that name", {"a/x", "a/X.part/b/c"}, {"a/x.1.part", "a/X.part/b/c.part"}},
       {"same name in another folder is no clash", {"a/x", "b/x.part"}, {"a/x.part", "b/x.part.part"}},
       {"non-ASCII letters fold too", {"Şehir.pak", "şehir.pak.part"}, {"Şehir.pak.1.part", "şehir.pak.part.part"}},
+      // The delta route sets an old download aside as "<download>.eski".
+      {"a listed set-aside name", {"x", "x.part.ESKI"}, {"x.1.part", "x.part.ESKI.part"}},
+      {"a listed folder of the set-aside name", {"x", "x.part.eski/y"}, {"x.1.part", "x.part.eski/y.part"}},
+      {"a numbered name whose set-aside name is listed",
+       {"x", "x.part", "x.1.part.eski"},
+       {"x.2.part", "x.part.part", "x.1.part.eski.part"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -52,6 +58,7 @@ TEST(TempNamesTest, EachFileGetsANameNoListedFileAndNoOtherDownloadUses) {
       const std::string temp = names.For(row.paths[i]);
       EXPECT_EQ(temp, row.temps[i]) << row.paths[i];
       EXPECT_EQ(keys.count(PathKey(temp)), 0u) << temp << " is a listed file";
+      EXPECT_EQ(keys.count(PathKey(temp + ".eski")), 0u) << temp << ".eski is a listed file";
       EXPECT_TRUE(used.insert(PathKey(temp)).second) << temp << " is used twice";
     }
   }

@@ -5,6 +5,7 @@
 #include "app/window/launcher_window_names_win.h"
 #include "app/window/launcher_window_win.h"
 #include "app/news_list.h"
+#include "app/sync_options.h"
 
 namespace dl {
 
@@ -12,7 +13,7 @@ void LauncherWindow::StartNews() {
   if (!theme_.newsEnabled) return;
   const std::string address = NewsAddress(theme_.newsUrl, settings_.manifestUrl);
   if (address.empty()) return;
-  news_.Start(window_, address);
+  news_.Start(window_, address, SettingsPace(settings_));
 }
 
 void LauncherWindow::OnNewsReady() {

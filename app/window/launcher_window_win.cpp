@@ -5,6 +5,7 @@
 #include "app/window/launcher_window_names_win.h"
 #include "app/exit_code.h"
 #include "app/single_instance.h"
+#include "base/data_files.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/paths.h"
@@ -41,7 +42,7 @@ LauncherWindow::LauncherWindow(const CommandLineOptions& options, const Launcher
 LauncherWindow::~LauncherWindow() = default;
 
 int LauncherWindow::Run() {
-  log_.Open(settings_.dataDir + kNativeSeparator + L"Launcher.log");
+  log_.Open(DataFilePath(settings_.dataDir, kLauncherLogFile));
   log_.Write(options_.updated ? L"DM Launcher " DL_VERSION_WTEXT L" — güncelleme sonrası"
                               : L"DM Launcher " DL_VERSION_WTEXT);
   theme_ = LoadTheme(settings_.themePath, settings_.root);

@@ -5,26 +5,20 @@
 #include "net/http_client.h"
 
 namespace dl {
-namespace {
-
-constexpr uint64_t kNewsSizeCap = 65536;
-
-}  // namespace
 
 WindowNewsFetch::~WindowNewsFetch() {
   cancel_ = true;
   if (thread_.joinable()) thread_.join();
 }
 
-void WindowNewsFetch::Start(HWND window, const std::string& address) {
+void WindowNewsFetch::Start(HWND window, const std::string& address, const TransferPace& pace) {
   if (thread_.joinable()) return;
   done_ = false;
-  thread_ = std::thread([this, window, address] {
+  thread_ = std::thread([this, window, address, pace] {
     try {
-      HttpClient client;
-      std::string body;
-      if (client.GetToMemory(address, body, kNewsSizeCap, &cancel_).ok) {
-        std::vector<NewsItem> items = ParseNewsList(body);
+      HttpClient client(pace);
+      std::vector<NewsItem> items;
+      if (FetchNewsList(client, address, &cancel_, items)) {
         {
           std::lock_guard<std::mutex> hold(lock_);
           items_ = std::move(items);

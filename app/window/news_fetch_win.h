@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/http_client.h"
 #include "ui/view_state.h"
 
 namespace dl {
@@ -23,8 +24,9 @@ class WindowNewsFetch {
   WindowNewsFetch(const WindowNewsFetch&) = delete;
   WindowNewsFetch& operator=(const WindowNewsFetch&) = delete;
 
-  // Fetches `address` (at most 64 KiB) for `window`; once per window.
-  void Start(HWND window, const std::string& address);
+  // Fetches `address` (at most kNewsSizeCap bytes) for `window` at `pace`;
+  // once per window.
+  void Start(HWND window, const std::string& address, const TransferPace& pace);
   // On kMsgNewsReady: the parsed items, handed over once.
   std::vector<NewsItem> Take();
 

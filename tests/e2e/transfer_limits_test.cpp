@@ -109,7 +109,9 @@ TEST_F(TransferLimitsTest, TheManifestDeadlineAndTheRateFloorEndSlowServersInSec
   options.launchExe = "";
   const PublishedRelease release = Publish({{"veri/a.pak", FaultServerPattern(200000)}}, options);
   MakeFolder("");
-  Write("Server.ini", "[Patch]\r\nManifestDeadlineSec=3\r\nMinRateKBps=4\r\nMinRateSec=2\r\n");
+  // No floor at first: the manifest would end at the floor (it keeps the
+  // run's pace too) before its deadline could show.
+  Write("Server.ini", "[Patch]\r\nManifestDeadlineSec=3\r\nMinRateKBps=0\r\n");
 
   // A manifest that trickles in a byte every half second.
   Clock::time_point start = Clock::now();
@@ -126,6 +128,7 @@ TEST_F(TransferLimitsTest, TheManifestDeadlineAndTheRateFloorEndSlowServersInSec
   EXPECT_NE(stalled.out.find("[manifest] sunucudan manifest alınıyor"), std::string::npos) << stalled.out;
 
   // Content files that trickle fail every attempt at the floor.
+  Write("Server.ini", "[Patch]\r\nManifestDeadlineSec=3\r\nMinRateKBps=4\r\nMinRateSec=2\r\n");
   start = Clock::now();
   const LauncherRun slow = Run(release.Url("trickle=0.3,after=1000,on=.pak"));
   seconds = SecondsSince(start);

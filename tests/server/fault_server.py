@@ -51,6 +51,8 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
   from=N,to=M  apply the faults only to the N-th to M-th request of this
                path (1-based, both optional); "gen" and the validator items
                below always apply
+  later=N      with "to": every request after the "to"-th answers N instead
+               (a server that broke off a transfer and then went down)
 
 Mirror roles: "mirror=ROLE" among the items makes the folder below the prefix
 a mirror of the patch server that behaves one way for every request, whatever
@@ -84,6 +86,8 @@ sent (for several ranges, to the whole multipart body).
   rangecut=N   every range served N bytes shorter at its end than asked, its
                Content-Range and the lengths telling so (at least one byte)
   rangeflip    the first byte of every range served is inverted
+  rangetwice   a multipart answer sends its first part twice (first and
+               second)
   etag=X       the ETag is "X" (quoted)
   noetag       neither ETag nor Last-Modified
   weaketag     a weak ETag (W/"...") and no Last-Modified
@@ -132,7 +136,7 @@ FOLDER = None
 
 LAST_MODIFIED = "Mon, 07 Dec 2026 10:00:00 GMT"
 VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange",
-                   "singlerange", "rangejoin")
+                   "singlerange", "rangejoin", "rangetwice")
 BOUNDARY = "fault-server-ranges-7d1c"
 
 _PERIOD = 1792  # the pattern repeats after 7 * 256 bytes
@@ -294,7 +298,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         first = number(items, "from", 1)
         last = number(items, "to", attempt)
         role = items.get("mirror", "")
-        if not first <= attempt <= last or not real.endswith(items.get("on", "")):
+        if "later" in items and "to" in items and attempt > last:
+            items = {"status": items["later"]}
+        elif not first <= attempt <= last or not real.endswith(items.get("on", "")):
             items = {k: v for k, v in items.items() if k in VALIDATOR_ITEMS}
         if role:
             items.update(mirror_items(role, real))
@@ -347,6 +353,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pieces.append(("Content-Range: bytes %d-%d/%d" % (first, last, len(content)), piece))
         if len(pieces) == 1:
             return 206, pieces[0][1], [pieces[0][0]]
+        if "rangetwice" in items:
+            pieces.insert(1, pieces[0])
         body = b""
         for header, piece in pieces:
             body += ("\r\n--%s\r\nContent-Type: application/octet-stream\r\n%s\r\n\r\n"

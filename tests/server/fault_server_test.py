@@ -90,6 +90,14 @@ class FaultServerTest(unittest.TestCase):
                 statuses.append(failure.code)
         self.assertEqual(statuses, [200, 500, 200])
         self.assertEqual(self.get(url + "/__count/__fault/gen=3,from=2,to=2,status=500/x"), b"3")
+        statuses = []
+        for _ in range(3):
+            try:
+                self.get(url + "/__fault/gen=3,to=1,later=503/y")
+                statuses.append(200)
+            except urllib.error.HTTPError as failure:
+                statuses.append(failure.code)
+        self.assertEqual(statuses, [200, 503, 503])
 
     def test_mirror_roles(self):
         with tempfile.TemporaryDirectory() as folder:
