@@ -6,8 +6,8 @@
 
 An echo server on 127.0.0.1 reads each connection to its end, then sends back what it read with
 its bytes reversed and closes. Through the proxy, 20 clients at once each send a different random
-body (up to 3 MB), close their sending side, and must read back exactly the reversed body and
-then the end. The line is fast (5 ms, 400 Mbit/s) so the check is quick; no time is judged.
+body (up to 3 MB, or 12 MB for a slow reader), close their sending side, and must read back exactly the reversed body and
+then the end; half of them read slowly, so the proxy must hold what they cannot take yet. The line is fast (5 ms, 400 Mbit/s) so the check is quick; no time is judged.
 Exit status 0 when every connection came back whole.
 """
 
@@ -17,6 +17,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 
 CLIENTS = 20
 
@@ -41,17 +42,27 @@ def echo_server(listener):
 
 
 def client(port, body, results, index):
+    # Every other client reads slowly through a small receive buffer, so that the
+    # proxy finds it full and must keep what it could not hand over yet.
+    slow = index % 2 == 1
     try:
+        s = socket.socket()
+        if slow:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         # A lost end would leave the client waiting: after a minute it counts as cut.
-        with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
+        s.settimeout(60)
+        s.connect(("127.0.0.1", port))
+        with s:
             sender = threading.Thread(target=lambda: (s.sendall(body), s.shutdown(socket.SHUT_WR)))
             sender.start()
             parts = []
             while True:
-                data = s.recv(65536)
+                data = s.recv(4096 if slow else 65536)
                 if not data:
                     break
                 parts.append(data)
+                if slow:
+                    time.sleep(0.0002)
             sender.join()
         results[index] = b"".join(parts) == body[::-1]
     except OSError as e:
@@ -77,7 +88,9 @@ def main():
         port = int(line.rsplit(":", 1)[1])
         rng = random.Random(7)
         # Empty, one byte, odd sizes around the proxy's 64 KiB reads, and large bodies.
-        sizes = [0, 1, 65535, 65536, 65537] + [rng.randrange(1, 3 << 20) for _ in range(CLIENTS - 5)]
+        # The slow readers' bodies outgrow what the kernel buffers for them.
+        sizes = [0, 1, 65535, 65536, 65537] + [rng.randrange(1, 3 << 20) if i % 2 == 0 else
+                                                rng.randrange(8 << 20, 12 << 20) for i in range(5, CLIENTS)]
         results = [None] * CLIENTS
         threads = [threading.Thread(target=client, args=(port, rng.randbytes(n), results, i))
                    for i, n in enumerate(sizes)]
