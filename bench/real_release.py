@@ -4,9 +4,10 @@ free games, fetched with `apt-get download` and unpacked with `dpkg-deb -x`.
 
   real_release.py wesnoth|supertuxkart|0ad [--dir D] [--debs P]
 
-  wesnoth       wesnoth-1.16-data: about 16,000 files, 181 MB (images, sounds, WML text)
-  supertuxkart  supertuxkart-data: about 5,300 files, 720 MB (tracks, karts, textures, music)
-  0ad           0ad-data: a handful of files, one of them a 3.26 GB archive
+  wesnoth       wesnoth-1.16-data: 16,134 files, 197 MB (images, sounds, WML text; 16 MB of it
+                the fonts copied in place of their links)
+  supertuxkart  supertuxkart-data: 5,256 files, 730 MB (tracks, karts, textures, music)
+  0ad           0ad-data: 3 files, 3.30 GB, one of them a 3.26 GB archive
 
 The published files are the game's data folder inside the package. Some of its files are
 symbolic links into other packages (fonts), which the publisher refuses: those packages are

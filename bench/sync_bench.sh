@@ -24,8 +24,8 @@
 # Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
 # "large" (6 files, ~1.5 GB), and releases of real game data from
 # bench/real_release.py (Debian's data packages, fetched with apt-get download
-# into /tmp/dl_real_debs): "wesnoth" (about 16,000 files, 197 MB with the copied
-# fonts), "supertuxkart" (about 5,300 files, 720 MB) and "0ad" (one 3.26 GB
+# into /tmp/dl_real_debs): "wesnoth" (16,134 files, 197 MB with the copied
+# fonts), "supertuxkart" (5,256 files, 730 MB) and "0ad" (one 3.26 GB
 # archive among a few files). All are signed with the development key, served by
 # a private nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
 # (default /tmp/dl_sync_bench), where they stay for the next run.
