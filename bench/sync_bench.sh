@@ -772,14 +772,14 @@ if [ ${#peak_rss[@]} -gt 0 ]; then
     text=$(peak_text "$scenario")
     if [ -n "$limit" ]; then
       verdict=$(awk -v k="${peak_rss[$scenario]}" -v l="$limit" 'BEGIN { print (k * 1024 / 1e6 <= l) ? "met" : "NOT met" }')
-      printf '  %-26s %10s   target: at most %s MB: %s\n' "$scenario" "$text" "$limit" "$verdict"
+      printf '  %-*s %10s   target: at most %s MB: %s\n' "$w" "$scenario" "$text" "$limit" "$verdict"
     else
-      printf '  %-26s %10s\n' "$scenario" "$text"
+      printf '  %-*s %10s\n' "$w" "$scenario" "$text"
     fi
   done
   for scenario in "${scenarios[@]}"; do
     [ -n "${peak_rss[$scenario, win32 under wine]+x}" ] || continue
-    printf '  %-26s %s (the shipped 32-bit Launcher.exe under wine)\n' "$scenario" \
+    printf '  %-*s %s (the shipped 32-bit Launcher.exe under wine)\n' "$w" "$scenario" \
       "$(share_of_2gib "${peak_rss[$scenario, win32 under wine]}")"
   done
 else
