@@ -14,10 +14,20 @@
 #     openssl dgst -sha256, each run as two processes through xargs -P 2;
 #   - resume of the large release killed (SIGKILL) at half its bytes: the
 #     launcher's next run against `curl -C -` continuing its own killed run,
-#     with the bytes each fetched again beyond what its killed run kept.
+#     with the bytes each fetched again beyond what its killed run kept;
+#   - fresh install over a player's line: the same nginx reached through
+#     bin/line_proxy (40 ms round trip, 100 Mbit/s shared by all connections of
+#     the line, each way), where every request costs a round trip as it does for
+#     players, against curl --parallel-max 8 and aria2c -j 16 through the same
+#     line; a second table sets each release's loopback and line rows side by
+#     side. These rows are a baseline and carry no target.
 # Two releases from bench/make_release.py: "small" (20,000 files, ~600 MB) and
-# "large" (6 files, ~1.5 GB), signed with the development key, served by a private
-# nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
+# "large" (6 files, ~1.5 GB), and releases of real game data from
+# bench/real_release.py (Debian's data packages, fetched with apt-get download
+# into /tmp/dl_real_debs): "wesnoth" (16,134 files, 197 MB with the copied
+# fonts), "supertuxkart" (5,256 files, 730 MB) and "0ad" (one 3.26 GB
+# archive among a few files). All are signed with the development key, served by
+# a private nginx on 127.0.0.1 (sendfile, keep-alive) from $DL_SYNC_BENCH_DIR
 # (default /tmp/dl_sync_bench), where they stay for the next run.
 #
 # Page cache: it cannot be dropped without privileges, so every contender works
@@ -43,9 +53,15 @@
 # and the end. Ratios are contender time / launcher time (above 1: the launcher is
 # faster).
 #
-# Usage: bench/sync_bench.sh [folder holding Launcher and dmyayin]  (default build/bench/bin)
-# Environment: DL_BENCH_SCALE (default 1; 0.02 for a quick look), DL_BENCH_REPEATS,
-# DL_SYNC_BENCH_DIR, DL_SYNC_BENCH_RELEASES (default "small large"), DL_BENCH_WIN32
+# Usage: bench/sync_bench.sh [folder holding Launcher, dmyayin and line_proxy]  (default build/bench/bin)
+# Environment: DL_BENCH_SCALE (default 1; 0.02 for a quick look; the real game
+# data is never scaled), DL_BENCH_REPEATS, DL_SYNC_BENCH_DIR, DL_BENCH_REAL (which
+# real releases join the generated ones: "kucuk", the default, wesnoth and
+# supertuxkart; "hepsi" adds 0ad's 3.26 GB; 0 none), DL_SYNC_BENCH_RELEASES (the
+# releases by name, instead of "small large" and those of DL_BENCH_REAL),
+# DL_BENCH_LINE ("<round trip ms> <Mbit/s>", default "40 100"; 0 leaves the line
+# rows out), DL_BENCH_LINE_REPEATS (rounds over the line, default 1: the line
+# paces every byte, so its rounds differ little), DL_BENCH_WIN32
 # (a folder holding the shipped 32-bit Launcher.exe: its fresh install of the
 # large release runs under wine too, for its peak memory; bench/win32_launcher.sh).
 # shellcheck disable=SC2317  # functions reached through timed and trap
@@ -56,13 +72,24 @@ bin=$(cd "${1:-$here/build/bench/bin}" && pwd)
 scale=${DL_BENCH_SCALE:-1}
 repeats=${DL_BENCH_REPEATS:-3}
 cache_dir=${DL_SYNC_BENCH_DIR:-/tmp/dl_sync_bench}
-releases=${DL_SYNC_BENCH_RELEASES:-small large}
+case "${DL_BENCH_REAL:-kucuk}" in
+  0) real_releases= ;;
+  kucuk) real_releases="wesnoth supertuxkart" ;;
+  hepsi) real_releases="wesnoth supertuxkart 0ad" ;;
+  *) echo "sync_bench: DL_BENCH_REAL is 0, kucuk or hepsi" >&2; exit 2 ;;
+esac
+releases=${DL_SYNC_BENCH_RELEASES:-small large $real_releases}
+line_rtt_ms='' line_mbit=''
+if [ "${DL_BENCH_LINE-40 100}" != 0 ] && [ -n "${DL_BENCH_LINE-40 100}" ]; then
+  read -r line_rtt_ms line_mbit <<<"${DL_BENCH_LINE-40 100}"
+fi
+line_repeats=${DL_BENCH_LINE_REPEATS:-1}
 key=$here/tests/keys/dev_release_key.pem
 
 for tool in nginx curl aria2c sha256sum openssl xargs find python3; do
   command -v "$tool" >/dev/null || { echo "sync_bench: $tool is missing (./run deps installs it)" >&2; exit 1; }
 done
-for program in Launcher dmyayin; do
+for program in Launcher dmyayin $([ -n "$line_rtt_ms" ] && echo line_proxy); do
   [ -x "$bin/$program" ] || { echo "sync_bench: $bin/$program is missing (build the bench preset)" >&2; exit 1; }
 done
 
@@ -74,8 +101,10 @@ work=$(mktemp -d /tmp/dl_sync_bench_run.XXXXXX)
 install -m 600 "$key" "$work/dev_release_key.pem"
 key="$work/dev_release_key.pem"
 nginx_pid=
+line_pid=
 cleanup() {
   win32_stop
+  stop_line
   if [ -n "$nginx_pid" ]; then
     kill "$nginx_pid" 2>/dev/null || true
     wait "$nginx_pid" 2>/dev/null || true
@@ -90,10 +119,14 @@ load_start=$(load_average)
 
 # ---- releases --------------------------------------------------------------
 
-# Generates (or reuses) a release and signs it when its signature is missing.
+# Generates, or fetches and unpacks, (or reuses) a release and signs it when its
+# signature is missing.
 prepare_release() {
   local name=$1 folder
-  folder=$(python3 "$here/bench/make_release.py" "$name" --scale "$scale" --dir "$cache_dir")
+  case "$name" in
+    small | large) folder=$(python3 "$here/bench/make_release.py" "$name" --scale "$scale" --dir "$cache_dir") ;;
+    *) folder=$(python3 "$here/bench/real_release.py" "$name" --dir "$cache_dir") || return 1 ;;
+  esac
   # Signed again whenever the way of signing changes.
   local signed
   signed="manifest --calistir ''; imzala $(sha256sum <"$key" | cut -c1-16)"
@@ -166,6 +199,39 @@ EOF
   say "nginx did not start:"
   cat "$work/nginx/error.log" >&2 || true
   return 1
+}
+
+# The player's line in front of nginx: its address in $line_base_url.
+start_line() {
+  [ -n "$line_rtt_ms" ] || return 0
+  "$bin/line_proxy" --dinle 127.0.0.1:0 --hedef "127.0.0.1:${base_url##*:}" --rtt-ms "$line_rtt_ms" \
+    --mbit "$line_mbit" >"$work/line.out" 2>"$work/line.err" &
+  line_pid=$!
+  for _ in $(seq 100); do
+    if grep -q '^dinle ' "$work/line.out"; then
+      line_base_url=http://$(sed -n 's/^dinle //p' "$work/line.out")
+      return 0
+    fi
+    kill -0 "$line_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  say "line_proxy did not start:"
+  cat "$work/line.err" >&2 || true
+  return 1
+}
+
+# Stops the line and leaves its own summary and CPU time in $line_summary.
+line_summary=
+stop_line() {
+  [ -n "$line_pid" ] || return 0
+  local ticks
+  ticks=$(awk '{ print $14 + $15 }' "/proc/$line_pid/stat" 2>/dev/null) || ticks=
+  kill "$line_pid" 2>/dev/null || true
+  wait "$line_pid" 2>/dev/null || true
+  line_pid=
+  line_summary=$(cat "$work/line.err" 2>/dev/null)
+  [ -n "$ticks" ] && line_summary+="; its CPU time over the whole run: $(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f s", t / hz }')"
+  return 0
 }
 
 # ---- timing and results ----------------------------------------------------
@@ -353,6 +419,41 @@ run_fresh() {
   rm -rf "$dest"
 }
 
+# The fresh install over the player's line, into a folder of its own (the
+# launcher's loopback installation stays for the re-check and repair rounds).
+# The launcher keeps its 4 workers; curl and aria2c run with the parallelism
+# they would use on such a line.
+run_line_fresh() {
+  local scenario="fresh install $rel, line" root=$work/root-line dest=$work/dest loopback_url=$release_url
+  fresh_root "$root"
+  printf '[Patch]\r\nDownloadThreads=4\r\n' >"$root/Server.ini"
+  release_url=$line_release_url
+  if timed launcher "$root" && launcher_ok "$file_count" "" && expect_tally "$root"; then
+    record "$scenario" "launcher (4 workers)" "$elapsed" "own sure=$(ozet_field sure) $(pool_times "$root")"
+  else
+    record "$scenario" "launcher (4 workers)" FAILED
+  fi
+  release_url=$loopback_url
+  rm -rf "$root"
+
+  fresh_root "$dest"
+  if timed quiet curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 8 -K "$work/curl-line.cfg" &&
+    expect_tally "$dest"; then
+    record "$scenario" "curl --parallel-max 8" "$elapsed"
+  else
+    record "$scenario" "curl --parallel-max 8" FAILED
+  fi
+
+  fresh_root "$dest"
+  if timed quiet aria2c -q -j 16 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
+    --auto-file-renaming=false -i "$work/aria2-line.txt" && expect_tally "$dest"; then
+    record "$scenario" "aria2c -j 16" "$elapsed"
+  else
+    record "$scenario" "aria2c -j 16" FAILED
+  fi
+  rm -rf "$dest"
+}
+
 # bytes_below <folder>: regular files' bytes, LauncherData aside ("<file>.part" included).
 bytes_below() { find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Server.ini -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
@@ -475,20 +576,31 @@ run_repair() {
 # whichever process is free).
 digest_pair() { (cd "$work/root-$rel" && xargs -0 -P 2 -n "$digest_batch" "$@" <"$work/by-size.list" >/dev/null); }
 
-# Input lists for the standard tools, from the release's list.tsv.
+# Input lists for the standard tools, from the release's list.tsv (for the line
+# too when it runs). Real game data names files with spaces and the like: the
+# URLs carry the paths percent-encoded (the generated paths read the same either way).
 write_lists() {
   local folder=$1 dest=$work/dest
+  python3 -c '
+import sys, urllib.parse
+for line in open(sys.argv[1], encoding="utf-8"):
+    size, path = line.rstrip("\n").split("\t", 1)
+    print("%s\t%s\t%s" % (size, urllib.parse.quote(path, safe="/"), path))' "$folder/list.tsv" >"$work/list.tsv"
   # shellcheck disable=SC2016
   awk -F'\t' -v url="$release_url/files" -v dest="$dest" '
-    { printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $2 }' "$folder/list.tsv" >"$work/curl-all.cfg"
+    { printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $3 }' "$work/list.tsv" >"$work/curl-all.cfg"
   # Halves of about equal bytes: largest first, each file to the lighter side.
-  sort -t$'\t' -k1,1nr -k2,2 "$folder/list.tsv" | awk -F'\t' -v url="$release_url/files" -v dest="$dest" \
+  sort -t$'\t' -k1,1nr -k3,3 "$work/list.tsv" | awk -F'\t' -v url="$release_url/files" -v dest="$dest" \
     -v a="$work/curl-a.cfg" -v b="$work/curl-b.cfg" '
     { out = (sa <= sb) ? a : b; if (out == a) sa += $1; else sb += $1
-      printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $2 > out }'
+      printf "url = \"%s/%s\"\noutput = \"%s/%s\"\n", url, $2, dest, $3 > out }'
   : >>"$work/curl-b.cfg"
   awk -F'\t' -v url="$release_url/files" -v dest="$dest" '
-    { printf "%s/%s\n  dir=%s\n  out=%s\n", url, $2, dest, $2 }' "$folder/list.tsv" >"$work/aria2.txt"
+    { printf "%s/%s\n  dir=%s\n  out=%s\n", url, $2, dest, $3 }' "$work/list.tsv" >"$work/aria2.txt"
+  if [ -n "$line_rtt_ms" ]; then
+    sed "s#^url = \"$base_url/#url = \"$line_base_url/#" "$work/curl-all.cfg" >"$work/curl-line.cfg"
+    sed "s#^$base_url/#$line_base_url/#" "$work/aria2.txt" >"$work/aria2-line.txt"
+  fi
   sort -t$'\t' -k1,1nr -k2,2 "$folder/list.tsv" | cut -f2 | tr '\n' '\0' >"$work/by-size.list"
   file_count=$(wc -l <"$folder/list.tsv")
   # Sixteen batches: few process starts, and the smallest batch comes last.
@@ -515,11 +627,13 @@ for rel in $releases; do
 done
 [ ${#ready[@]} -gt 0 ] || exit 1
 start_nginx
+start_line || { say "the line rows are left out"; line_rtt_ms=; status=1; }
 win32_start
 
 for rel in "${ready[@]}"; do
   folder=${folders[$rel]}
   release_url=$base_url/$(basename "$folder")
+  line_release_url=${line_base_url:-}/$(basename "$folder")
   mirror_url=$mirror_base_url/$(basename "$folder")
   write_lists "$folder"
   say "$rel release: $expected_tally (files bytes) at $release_url/"
@@ -533,6 +647,12 @@ for rel in "${ready[@]}"; do
       run_resume
     fi
   done
+  if [ -n "$line_rtt_ms" ]; then
+    for round in $(seq "$line_repeats"); do
+      say "$rel: fresh install over the line ($line_rtt_ms ms, $line_mbit Mbit/s), round $round"
+      run_line_fresh
+    done
+  fi
   # Warm: the installation was just written, but make sure every byte is in memory.
   find "$work/root-$rel" -type f -print0 | xargs -0 cat >/dev/null
   # Downloads whose contents were not flushed (a few large files) are trusted
@@ -547,6 +667,7 @@ for rel in "${ready[@]}"; do
   rm -rf "$work/root-$rel"
 done
 load_end=$(load_average)
+stop_line
 
 # ---- table -----------------------------------------------------------------
 
@@ -554,6 +675,8 @@ load_end=$(load_average)
 # contender must stay at or below the limit; nothing for a reference scenario.
 target_for() {
   case "$1" in
+    # The line's rows are the baseline later changes are measured against.
+    *", line") ;;
     "fresh install small"*) echo "0.999 faster than the fastest downloader" ;;
     "fresh install"*) echo "1.1 within 1.1x of the fastest downloader" ;;
     # The whole run (manifest fetched and its signature checked, cache loaded,
@@ -568,7 +691,10 @@ target_for() {
 echo
 echo "sync_bench: scale $scale, best of $repeats rounds, MB = 10^6 bytes; page cache warm for every contender"
 echo "load average at start: $load_start"
-printf '%-26s %-32s %9s %12s  %s\n' scenario contender seconds "/ launcher" note
+# The scenario column fits the longest name (26 at least).
+w=26
+for scenario in "${scenarios[@]}"; do [ ${#scenario} -le "$w" ] || w=${#scenario}; done
+printf '%-*s %-32s %9s %12s  %s\n' "$w" scenario contender seconds "/ launcher" note
 for scenario in "${scenarios[@]}"; do
   launcher_key='' fastest_key='' fastest_other=''
   for key in "${rows[@]}"; do
@@ -589,7 +715,7 @@ for scenario in "${scenarios[@]}"; do
     [ "${key%%|*}" = "$scenario" ] || continue
     contender=${key#*|}
     if [ -z "${best[$key]+x}" ]; then
-      printf '%-26s %-32s %9s %12s  %s\n' "$scenario" "$contender" FAILED - ""
+      printf '%-*s %-32s %9s %12s  %s\n' "$w" "$scenario" "$contender" FAILED - ""
       status=1
       continue
     fi
@@ -598,13 +724,13 @@ for scenario in "${scenarios[@]}"; do
     [ -n "$ours" ] && ratio=$(awk -v a="$seconds" -v b="$ours" 'BEGIN { printf "%.2fx", a / b }')
     mark=${note[$key]:-}
     [ "$key" = "$fastest_key" ] && mark="fastest${mark:+; $mark}"
-    printf '%-26s %-32s %9.3f %12s  %s\n' "$scenario" "$contender" "$seconds" "$ratio" "$mark"
+    printf '%-*s %-32s %9.3f %12s  %s\n' "$w" "$scenario" "$contender" "$seconds" "$ratio" "$mark"
   done
   read -r limit text <<<"$(target_for "$scenario")"
   if [ -n "$limit" ] && [ -n "$ours" ] && [ -n "$fastest_other" ]; then
     over=$(awk -v a="$ours" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
     verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
-    printf '%-26s target: %s; launcher / %s = %sx: %s\n' "" "$text" "${fastest_other#*|}" "$over" "$verdict"
+    printf '%-*s target: %s; launcher / %s = %sx: %s\n' "$w" "" "$text" "${fastest_other#*|}" "$over" "$verdict"
     # The download pool alone (from the launcher's log of its best round): the
     # whole run also fetches and checks the manifest, scans, and makes the
     # downloads durable, which the downloaders do not do.
@@ -612,10 +738,30 @@ for scenario in "${scenarios[@]}"; do
     if [ -n "$pool" ]; then
       over=$(awk -v a="$pool" -v b="${best[$fastest_other]}" 'BEGIN { printf "%.2f", a / b }')
       verdict=$(awk -v r="$over" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "NOT met" }')
-      printf '%-26s the pool alone: launcher pool / %s = %sx: %s\n' "" "${fastest_other#*|}" "$over" "$verdict"
+      printf '%-*s the pool alone: launcher pool / %s = %sx: %s\n' "$w" "" "${fastest_other#*|}" "$over" "$verdict"
     fi
   fi
 done
+# Each release's fresh installs on loopback and over the line side by side.
+if [ -n "$line_rtt_ms" ]; then
+  echo
+  echo "fresh install on loopback and over the line ($line_rtt_ms ms round trip, $line_mbit Mbit/s shared each way):"
+  echo "seconds, and contender / launcher in the same setting; line / loopback for the same contender"
+  printf '%-13s %-22s %10s %10s %10s %10s %10s\n' release contender loopback "/ launcher" line "/ launcher" "line/loop"
+  for rel in "${ready[@]}"; do
+    for contender in "launcher (4 workers)" "curl --parallel-max 4" "curl --parallel-max 8" "curl x2 processes" \
+      "aria2c -j 4" "aria2c -j 16"; do
+      loop=${best[fresh install $rel|$contender]:-} line=${best[fresh install $rel, line|$contender]:-}
+      [ -n "$loop$line" ] || continue
+      loop_ours=${best[fresh install $rel|launcher (4 workers)]:-} line_ours=${best[fresh install $rel, line|launcher (4 workers)]:-}
+      awk -v rel="$rel" -v c="$contender" -v a="$loop" -v ao="$loop_ours" -v b="$line" -v bo="$line_ours" '
+        function sec(x) { return x == "" ? "-" : sprintf("%.3f", x) }
+        function ratio(x, y) { return (x == "" || y == "") ? "-" : sprintf("%.2fx", x / y) }
+        BEGIN { printf "%-13s %-22s %10s %10s %10s %10s %10s\n", rel, c, sec(a), ratio(a, ao), sec(b), ratio(b, bo), ratio(b, a) }'
+    done
+  done
+  [ -z "$line_summary" ] || echo "$line_summary"
+fi
 # Peak resident memory of the launcher's process (the largest of its rounds).
 if [ ${#peak_rss[@]} -gt 0 ]; then
   echo "launcher peak resident memory (/usr/bin/time, largest of the rounds, MB = 10^6 bytes):"
@@ -626,14 +772,14 @@ if [ ${#peak_rss[@]} -gt 0 ]; then
     text=$(peak_text "$scenario")
     if [ -n "$limit" ]; then
       verdict=$(awk -v k="${peak_rss[$scenario]}" -v l="$limit" 'BEGIN { print (k * 1024 / 1e6 <= l) ? "met" : "NOT met" }')
-      printf '  %-26s %10s   target: at most %s MB: %s\n' "$scenario" "$text" "$limit" "$verdict"
+      printf '  %-*s %10s   target: at most %s MB: %s\n' "$w" "$scenario" "$text" "$limit" "$verdict"
     else
-      printf '  %-26s %10s\n' "$scenario" "$text"
+      printf '  %-*s %10s\n' "$w" "$scenario" "$text"
     fi
   done
   for scenario in "${scenarios[@]}"; do
     [ -n "${peak_rss[$scenario, win32 under wine]+x}" ] || continue
-    printf '  %-26s %s (the shipped 32-bit Launcher.exe under wine)\n' "$scenario" \
+    printf '  %-*s %s (the shipped 32-bit Launcher.exe under wine)\n' "$w" "$scenario" \
       "$(share_of_2gib "${peak_rss[$scenario, win32 under wine]}")"
   done
 else
