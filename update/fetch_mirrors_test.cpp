@@ -48,7 +48,9 @@ class FetchMirrorsTest : public DownloadTest {
                               progress_, cancel_, &log_, error, bytes, nullptr, limits))
         << ToUtf8(error);
     EXPECT_EQ(report.server, urls[server]);
-    if (attempts != 0) EXPECT_EQ(report.attempts, attempts);
+    if (attempts != 0) {
+      EXPECT_EQ(report.attempts, attempts);
+    }
     const std::string range = RangeOf(file, request, items);
     ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
     const uint64_t kept = std::stoull(range.substr(6));

@@ -103,7 +103,9 @@ TEST(SweepReachTest, ADriveRootOrAUserFolderIsNeverSwept) {
     SCOPED_TRACE(row.name);
     EXPECT_TRUE(StartsWith(ToUtf8(ProtectedRootReason(row.root, row.userFolders)), row.reason))
         << ToUtf8(ProtectedRootReason(row.root, row.userFolders));
-    if (row.reason[0] == '\0') EXPECT_EQ(ProtectedRootReason(row.root, row.userFolders), L"");
+    if (row.reason[0] == '\0') {
+      EXPECT_EQ(ProtectedRootReason(row.root, row.userFolders), L"");
+    }
   }
 }
 
