@@ -82,6 +82,17 @@ def write_file(path, size, pool, rng):
             left -= piece
 
 
+def finish_release(folder, plan, stamp, stamp_text):
+    """Writes the release's list (size, tab, path; sorted by path), then the
+    stamp that says the folder is complete, and prints the folder."""
+    with open(os.path.join(folder, "list.tsv"), "w") as out:
+        for path, size in sorted(plan):
+            out.write("%d\t%s\n" % (size, path))
+    with open(stamp, "w") as out:
+        out.write(stamp_text)
+    print(folder)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("name", choices=("small", "large"))
@@ -114,12 +125,7 @@ def main():
     files = os.path.join(folder, "files")
     for path, size in plan:
         write_file(os.path.join(files, path), size, pool, byte_rng)
-    with open(os.path.join(folder, "list.tsv"), "w") as out:
-        for path, size in sorted(plan):
-            out.write("%d\t%s\n" % (size, path))
-    with open(stamp, "w") as out:
-        out.write(stamp_text)
-    print(folder)
+    finish_release(folder, plan, stamp, stamp_text)
     return 0
 
 

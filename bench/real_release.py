@@ -27,6 +27,8 @@ import shutil
 import subprocess
 import sys
 
+from make_release import finish_release
+
 # Bump when the way a release is made changes, so stale caches are rebuilt.
 VERSION = 1
 STAMP = ".complete"
@@ -143,12 +145,7 @@ def main():
                 os.unlink(path)
                 continue
             plan.append((rel, os.path.getsize(path)))
-    with open(os.path.join(folder, "list.tsv"), "w") as out:
-        for rel, size in sorted(plan):
-            out.write("%d\t%s\n" % (size, rel))
-    with open(stamp, "w") as out:
-        out.write(stamp_text)
-    print(folder)
+    finish_release(folder, plan, stamp, stamp_text)
     return 0
 
 
