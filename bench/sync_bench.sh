@@ -345,6 +345,19 @@ fresh_root() {
   sync
 }
 
+# downloader <scenario> <name> <note> <command...>: one contender's fresh
+# download into $dest, timed and checked against the release's list.
+downloader() {
+  local scenario=$1 name=$2 remark=$3
+  shift 3
+  fresh_root "$dest"
+  if timed quiet "$@" && expect_tally "$dest"; then
+    record "$scenario" "$name" "$elapsed" "$remark"
+  else
+    record "$scenario" "$name" FAILED
+  fi
+}
+
 run_fresh() {
   local scenario="fresh install $rel" root=$work/root-$rel dest=$work/dest
   # The launcher keeps its last installation for the re-check and repair rounds.
@@ -384,38 +397,18 @@ run_fresh() {
   fi
 
   for n in 4 8; do
-    fresh_root "$dest"
-    if timed quiet curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max "$n" -K "$work/curl-all.cfg" &&
-      expect_tally "$dest"; then
-      record "$scenario" "curl --parallel-max $n" "$elapsed"
-    else
-      record "$scenario" "curl --parallel-max $n" FAILED
-    fi
+    downloader "$scenario" "curl --parallel-max $n" "" \
+      curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max "$n" -K "$work/curl-all.cfg"
   done
 
   # Reference only, outside the target: the same download made durable, as the
   # launcher makes each placed file.
-  fresh_root "$dest"
-  if timed quiet curl_then_sync && expect_tally "$dest"; then
-    record "$scenario" "$curl_sync_name" "$elapsed" "reference, not in the target"
-  else
-    record "$scenario" "$curl_sync_name" FAILED
-  fi
+  downloader "$scenario" "$curl_sync_name" "reference, not in the target" curl_then_sync
 
-  fresh_root "$dest"
-  if timed quiet two_curls && expect_tally "$dest"; then
-    record "$scenario" "curl x2 processes" "$elapsed"
-  else
-    record "$scenario" "curl x2 processes" FAILED
-  fi
+  downloader "$scenario" "curl x2 processes" "" two_curls
 
-  fresh_root "$dest"
-  if timed quiet aria2c -q -j 4 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
-    --auto-file-renaming=false -i "$work/aria2.txt" && expect_tally "$dest"; then
-    record "$scenario" "aria2c -j 4" "$elapsed"
-  else
-    record "$scenario" "aria2c -j 4" FAILED
-  fi
+  downloader "$scenario" "aria2c -j 4" "" aria2c -q -j 4 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
+    --auto-file-renaming=false -i "$work/aria2.txt"
   rm -rf "$dest"
 }
 
@@ -436,21 +429,11 @@ run_line_fresh() {
   release_url=$loopback_url
   rm -rf "$root"
 
-  fresh_root "$dest"
-  if timed quiet curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 8 -K "$work/curl-line.cfg" &&
-    expect_tally "$dest"; then
-    record "$scenario" "curl --parallel-max 8" "$elapsed"
-  else
-    record "$scenario" "curl --parallel-max 8" FAILED
-  fi
+  downloader "$scenario" "curl --parallel-max 8" "" \
+    curl -sS --no-progress-meter --fail --create-dirs --parallel --parallel-max 8 -K "$work/curl-line.cfg"
 
-  fresh_root "$dest"
-  if timed quiet aria2c -q -j 16 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
-    --auto-file-renaming=false -i "$work/aria2-line.txt" && expect_tally "$dest"; then
-    record "$scenario" "aria2c -j 16" "$elapsed"
-  else
-    record "$scenario" "aria2c -j 16" FAILED
-  fi
+  downloader "$scenario" "aria2c -j 16" "" aria2c -q -j 16 -x 1 -s 1 --file-allocation=none --allow-overwrite=true \
+    --auto-file-renaming=false -i "$work/aria2-line.txt"
   rm -rf "$dest"
 }
 
