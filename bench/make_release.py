@@ -82,6 +82,19 @@ def write_file(path, size, pool, rng):
             left -= piece
 
 
+def is_complete(folder, stamp, stamp_text):
+    """Whether an earlier run left this very release complete; then prints the
+    folder, as a fresh one would be."""
+    try:
+        with open(stamp) as f:
+            if f.read() == stamp_text:
+                print(folder)
+                return True
+    except OSError:
+        pass
+    return False
+
+
 def finish_release(folder, plan, stamp, stamp_text):
     """Writes the release's list (size, tab, path; sorted by path), then the
     stamp that says the folder is complete, and prints the folder."""
@@ -104,13 +117,8 @@ def main():
     folder = os.path.join(args.dir, "%s-%s" % (args.name, format(scale, "g")))
     stamp_text = "version=%d name=%s scale=%r\n" % (VERSION, args.name, scale)
     stamp = os.path.join(folder, STAMP)
-    try:
-        with open(stamp) as f:
-            if f.read() == stamp_text:
-                print(folder)
-                return 0
-    except OSError:
-        pass
+    if is_complete(folder, stamp, stamp_text):
+        return 0
 
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)

@@ -27,7 +27,7 @@ import shutil
 import subprocess
 import sys
 
-from make_release import finish_release
+from make_release import finish_release, is_complete
 
 # Bump when the way a release is made changes, so stale caches are rebuilt.
 VERSION = 1
@@ -92,13 +92,8 @@ def main():
     folder = os.path.join(args.dir, args.name)
     stamp = os.path.join(folder, STAMP)
     stamp_text = "version=%d %s\n" % (VERSION, " ".join((package,) + link_packages))
-    try:
-        with open(stamp) as f:
-            if f.read() == stamp_text:
-                print(folder)
-                return 0
-    except OSError:
-        pass
+    if is_complete(folder, stamp, stamp_text):
+        return 0
     debs = fetch((package,) + link_packages, args.debs)
 
     shutil.rmtree(folder, ignore_errors=True)

@@ -31,6 +31,17 @@ class FaultServerTest(unittest.TestCase):
         with urllib.request.urlopen(url, timeout=10) as response:
             return response.read()
 
+    def statuses(self, url, times):
+        """The status of each of `times` requests for `url`, in order."""
+        found = []
+        for _ in range(times):
+            try:
+                self.get(url)
+                found.append(200)
+            except urllib.error.HTTPError as failure:
+                found.append(failure.code)
+        return found
+
     def test_stops_after_max_seconds(self):
         process, _ = self.start("--max-seconds", "1")
         self.assertEqual(process.wait(timeout=10), 0)
@@ -81,23 +92,9 @@ class FaultServerTest(unittest.TestCase):
 
     def test_faults_apply_to_the_chosen_attempts_only(self):
         process, url = self.start("--max-seconds", "60")
-        statuses = []
-        for _ in range(3):
-            try:
-                self.get(url + "/__fault/gen=3,from=2,to=2,status=500/x")
-                statuses.append(200)
-            except urllib.error.HTTPError as failure:
-                statuses.append(failure.code)
-        self.assertEqual(statuses, [200, 500, 200])
+        self.assertEqual(self.statuses(url + "/__fault/gen=3,from=2,to=2,status=500/x", 3), [200, 500, 200])
         self.assertEqual(self.get(url + "/__count/__fault/gen=3,from=2,to=2,status=500/x"), b"3")
-        statuses = []
-        for _ in range(3):
-            try:
-                self.get(url + "/__fault/gen=3,to=1,later=503/y")
-                statuses.append(200)
-            except urllib.error.HTTPError as failure:
-                statuses.append(failure.code)
-        self.assertEqual(statuses, [200, 503, 503])
+        self.assertEqual(self.statuses(url + "/__fault/gen=3,to=1,later=503/y", 3), [200, 503, 503])
 
     def test_mirror_roles(self):
         with tempfile.TemporaryDirectory() as folder:
