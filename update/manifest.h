@@ -69,4 +69,9 @@ inline constexpr size_t kMaxManifestMirrors = 16;
 // `out` untouched and stores one Turkish UTF-8 message in `error`.
 bool ParseManifest(const char* data, size_t length, Manifest& out, std::string& error);
 
+// The reference reading through a JsonValue tree, ParseManifest's fallback
+// (and the tests' yardstick for the direct reader): the same contract as
+// ParseManifest, for every document.
+bool ParseManifestTree(const char* data, size_t length, Manifest& out, std::string& error);
+
 }  // namespace dl

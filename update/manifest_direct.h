@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "update/manifest.h"
 
@@ -15,9 +14,5 @@ namespace dl {
 
 // `manifest` starts as a default Manifest; on false it holds a partial model.
 bool ReadManifestDirect(const char* data, size_t length, Manifest& manifest);
-
-// The reference reading through a JsonValue tree, ParseManifest's fallback:
-// the same contract as ParseManifest, for every document.
-bool ParseManifestTree(const char* data, size_t length, Manifest& out, std::string& error);
 
 }  // namespace dl
