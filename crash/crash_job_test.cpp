@@ -271,7 +271,9 @@ TEST_F(CrashJobTest, AHataFolderOrQueueThatIsALinkIsNotUsed) {
   for (const std::wstring& linked : {hata_, hata_ + kNativeSeparator + L"gonderilecek"}) {
     SCOPED_TRACE(ToUtf8(linked));
     ASSERT_TRUE(RemovePath(hata_));
-    if (linked != hata_) ASSERT_TRUE(CreateDirectories(hata_));
+    if (linked != hata_) {
+      ASSERT_TRUE(CreateDirectories(hata_));
+    }
     if (!MakeFolderLink(linked, elsewhere)) GTEST_SKIP() << "this system cannot make a folder link here";
     CrashJobOptions options = options_;
     options.reportUrl = FaultServerUrl("/rapor-baglanti");

@@ -105,7 +105,9 @@ TEST_F(DmraporTest, TheUploadContractHoldsAgainstHostileInput) {
     bool found = false;
     ASSERT_TRUE(store->Report(ReportIdOf(body), stored, found));
     EXPECT_EQ(found, body != cut);
-    if (found) EXPECT_EQ(stored.body, body);
+    if (found) {
+      EXPECT_EQ(stored.body, body);
+    }
   }
   EXPECT_TRUE(server_.Stop()) << server_.output();
 }
@@ -142,8 +144,8 @@ TEST_F(DmraporTest, NothingAcknowledgedIsLostWhenTheServerIsKilled) {
   for (int t = 0; t < 8; ++t) {
     senders.emplace_back([&, t] {
       for (int i = 0; !stop; ++i) {
-        const std::string body = Crash("öldürme", "1." + std::to_string(t), std::to_string(t) + "/" +
-                                                                                  std::to_string(i) + std::string(900, 'r'));
+        const std::string body = Crash("öldürme", "1." + std::to_string(t),
+                                       std::to_string(t) + "/" + std::to_string(i) + std::string(900, 'r'));
         if (Post(body).status == 200) {
           std::lock_guard<std::mutex> guard(lock);
           acknowledged.insert(ReportIdOf(body));
@@ -237,7 +239,8 @@ TEST_F(DmraporTest, ServersSharingOnePostgresStoreKeepEachReportOnce) {
   for (int t = 0; t < 4; ++t) {
     senders.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
-        const std::string body = Crash("paylaşılan", "1.0", std::to_string(i));  // the same 25 reports from every sender
+        const std::string body =
+            Crash("paylaşılan", "1.0", std::to_string(i));  // the same 25 reports from every sender
         const uint16_t port = t % 2 ? other.port() : server_.port();
         if (SendRaw(port, ReportRequest(body)).status == 200) ++accepted;
       }
@@ -266,10 +269,12 @@ TEST_F(DmraporTest, ABrowserShowsThePageWithItsChart) {
               200);
   const std::string shot = ToUtf8(temp_.Join("sayfa.png"));
   const std::string profile = ToUtf8(temp_.Join("chromium"));
-  const std::string command = "timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars"
-                              " --user-data-dir='" + profile + "' --window-size=1000,800 --screenshot='" + shot +
-                              "' 'http://operator:gizli%20parola@127.0.0.1:" + std::to_string(server_.port()) +
-                              "/' >'" + profile + ".log' 2>&1";
+  const std::string command =
+      "timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars"
+      " --user-data-dir='" +
+      profile + "' --window-size=1000,800 --screenshot='" + shot +
+      "' 'http://operator:gizli%20parola@127.0.0.1:" + std::to_string(server_.port()) + "/' >'" + profile +
+      ".log' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::string png;
   ASSERT_TRUE(ReadWholeFile(ToUtf16(shot), png));
@@ -278,8 +283,11 @@ TEST_F(DmraporTest, ABrowserShowsThePageWithItsChart) {
   // The bars' colour (#c0392b) covers a visible area: the chart was drawn
   // and the browser got past the password.
   const std::string count = ToUtf8(temp_.Join("renk.txt"));
-  ASSERT_EQ(std::system(("convert '" + shot + "' -fill black +opaque '#c0392b' -fill white -opaque '#c0392b'"
-                         " -format '%[fx:mean*w*h]' info: >'" + count + "'").c_str()),
+  ASSERT_EQ(std::system(("convert '" + shot +
+                         "' -fill black +opaque '#c0392b' -fill white -opaque '#c0392b'"
+                         " -format '%[fx:mean*w*h]' info: >'" +
+                         count + "'")
+                            .c_str()),
             0);
   std::string pixels;
   ASSERT_TRUE(ReadWholeFile(ToUtf16(count), pixels));

@@ -93,9 +93,15 @@ TEST_F(TextPathTest, EachLineFollowsTheAlignment) {
     const Gdiplus::RectF bounds = Lay(L"Bak\u0131m", box, c.align, false, added);
     ASSERT_TRUE(added) << c.what;
     const float left = bounds.X - box.x, right = box.x + box.w - (bounds.X + bounds.Width);
-    if (c.left == 0) EXPECT_LT(left, kEm / 2) << c.what;
-    if (c.right == 0) EXPECT_LT(right, kEm / 2) << c.what;
-    if (c.left < 0 && c.right < 0) EXPECT_LT(std::fabs(left - right), kEm / 2) << c.what;
+    if (c.left == 0) {
+      EXPECT_LT(left, kEm / 2) << c.what;
+    }
+    if (c.right == 0) {
+      EXPECT_LT(right, kEm / 2) << c.what;
+    }
+    if (c.left < 0 && c.right < 0) {
+      EXPECT_LT(std::fabs(left - right), kEm / 2) << c.what;
+    }
   }
 }
 

@@ -157,12 +157,130 @@ std::string ContentFileUrl(const std::string& baseUrl, const ManifestFile& file)
   return baseUrl + EncodeUrlPath(file.path) + "?v=" + file.sha256.substr(0, kVersionDigits);
 }
 
+namespace {
+
+// What every attempt at one file shares.
+struct FileFetch {
+  HttpClient& client;
+  const ManifestFile& file;
+  const std::wstring& tempPath;
+  SyncProgress& progress;
+  const std::atomic<bool>& cancel;
+  const FetchLimits& limits;
+  bool resumable;  // kept bytes have a record and may be continued
+};
+
+// What one attempt came to.
+struct AttemptOutcome {
+  HttpResult result;
+  uint64_t keptBytes = 0;   // continued from before (0 once the server sent the whole file)
+  uint64_t received = 0;    // brought by this attempt
+  bool verified = false;    // the whole file is there and its digest matches
+  bool asked = true;        // false when kept bytes were the whole file already
+  std::wstring reason;      // why not, for the log
+  bool badContent = false;  // what came is not the manifest's file
+};
+
+// Takes the kept bytes into `hasher`. True when they already are the whole
+// file (a move the last run never made): no request is needed then. Otherwise
+// a whole but wrong file is dropped and `keptBytes` says what is continued.
+bool KeptIsWholeFile(const FileFetch& fetch, Sha256& hasher, Kept& kept) {
+  kept = fetch.resumable ? TakeKept(fetch.limits.recordPath, fetch.file, fetch.tempPath, hasher) : Kept{};
+  fetch.progress.downloadBytesDone.fetch_add(kept.bytes);
+  const uint64_t expected = static_cast<uint64_t>(fetch.file.size);
+  if (kept.bytes != expected || expected == 0) return false;
+  if (hasher.Finish() == fetch.file.sha256) return true;
+  fetch.progress.downloadBytesDone.fetch_sub(kept.bytes);
+  Forget(fetch.limits.recordPath, fetch.tempPath);
+  hasher = Sha256();
+  kept.bytes = 0;
+  return false;
+}
+
+// Why the bytes are not the manifest's file, or verified.
+void Judge(const FileFetch& fetch, Sha256& hasher, AttemptOutcome& outcome) {
+  const uint64_t expected = static_cast<uint64_t>(fetch.file.size);
+  const uint64_t total = outcome.keptBytes + outcome.received;
+  if (!outcome.result.ok) {
+    outcome.reason = outcome.result.message;
+    // More bytes than the file has: what came is not the manifest's file.
+    outcome.badContent = total > expected;
+  } else if (total != expected) {
+    outcome.reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(total),
+                                static_cast<unsigned long long>(expected));
+    // Fewer bytes can be an answer without Content-Length whose connection
+    // closed early: they are kept and continued. Only more prove other content.
+    outcome.badContent = total > expected;
+  } else if (hasher.Finish() != fetch.file.sha256) {
+    outcome.reason = L"SHA-256 tutmadı (sunucudaki dosya manifestle aynı değil) — dosya REDDEDİLDİ";
+    outcome.badContent = true;
+  } else {
+    outcome.verified = true;
+  }
+}
+
+// One request for the file at `url` (on `server`), continuing kept bytes where
+// there are any.
+AttemptOutcome TryOnce(const FileFetch& fetch, const std::string& url, const std::string& server) {
+  AttemptOutcome outcome;
+  Sha256 hasher;
+  Kept kept;
+  if (KeptIsWholeFile(fetch, hasher, kept)) {
+    outcome.verified = true;
+    outcome.asked = false;
+    outcome.keptBytes = kept.bytes;
+    return outcome;
+  }
+  outcome.keptBytes = kept.bytes;
+
+  FileGetOptions get;
+  get.expectedSize = fetch.file.size;
+  get.resumeFrom = kept.bytes;
+  get.ifRange = kept.bytes > 0 ? kept.validator : std::string();
+  get.onStart = [&](const std::string& validator, uint64_t offset) {
+    if (offset == 0 && outcome.keptBytes > 0) {
+      // The server sends the whole file: what was kept is replaced.
+      hasher = Sha256();
+      fetch.progress.downloadBytesDone.fetch_sub(outcome.keptBytes);
+      outcome.keptBytes = 0;
+    }
+    if (!fetch.resumable) return;
+    const ManifestFile& file = fetch.file;
+    if (validator.empty() ||
+        !SavePartRecord(fetch.limits.recordPath, {file.path, file.sha256, file.size, validator, server}))
+      DeletePartRecord(fetch.limits.recordPath);
+  };
+  outcome.result = fetch.client.GetToFile(
+      url, fetch.tempPath,
+      [&](const uint8_t* data, size_t size) {
+        hasher.Update(data, size);
+        outcome.received += size;
+        fetch.progress.downloadBytesDone.fetch_add(size);
+      },
+      &fetch.cancel, get);
+  Judge(fetch, hasher, outcome);
+  return outcome;
+}
+
+void LogFailedAttempt(LauncherLog* log, const FileFetch& fetch, int attempt, int attempts,
+                      const AttemptOutcome& outcome, bool kept, const std::string* server) {
+  if (log == nullptr) return;
+  std::wstring note;
+  if (outcome.keptBytes > 0)
+    note = FormatText(L" (%s kaldığı yerden sürdürüldü)", FormatBytes(outcome.keptBytes).c_str());
+  if (kept) note += FormatText(L" — %s saklandı", FormatBytes(FileSizeOrZero(fetch.tempPath)).c_str());
+  if (server != nullptr) note += L" (sunucu: " + ToUtf16(*server) + L")";
+  log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts, ToUtf16(fetch.file.path).c_str(),
+                        outcome.reason.c_str(), note.c_str()));
+}
+
+}  // namespace
+
 bool FetchVerified(HttpClient& client, const std::string& baseUrl, const ManifestFile& file,
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
                    LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode,
                    const FetchLimits& limits) {
-  const uint64_t expected = static_cast<uint64_t>(file.size);
-  const bool resumable = !limits.recordPath.empty();
+  const FileFetch fetch{client, file, tempPath, progress, cancel, limits, !limits.recordPath.empty()};
   MirrorSet* const mirrors = limits.mirrors != nullptr && limits.mirrors->Size() > 0 ? limits.mirrors : nullptr;
   const std::vector<size_t> order = mirrors != nullptr ? mirrors->Order(limits.mirrorTurn) : std::vector<size_t>{};
   const bool several = order.size() > 1;
@@ -179,10 +297,9 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
   // caught up yet must not throw away what another one gave.
   bool onlyNotFound = true;
   for (;;) {
-    const std::string holder = resumable ? KeptBytesServer(limits.recordPath, file, tempPath) : std::string();
+    const std::string holder = fetch.resumable ? KeptBytesServer(limits.recordPath, file, tempPath) : std::string();
     const size_t mirror = mirrors != nullptr ? picker.Pick(*mirrors, holder) : 0;
     const std::string& server = mirrors != nullptr ? mirrors->Url(mirror) : baseUrl;
-    const std::string url = ContentFileUrl(server, file);
     if (limits.report != nullptr) {
       limits.report->server = server;
       limits.report->attempts = attempt;
@@ -197,76 +314,22 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
       if (errorCode != nullptr) *errorCode = 0;
       return false;
     }
-    Sha256 hasher;
-    const Kept kept = resumable ? TakeKept(limits.recordPath, file, tempPath, hasher) : Kept{};
-    uint64_t keptBytes = kept.bytes;
-    progress.downloadBytesDone.fetch_add(keptBytes);
-    if (keptBytes == expected && expected > 0) {
-      // A whole file whose move the last run never made: no request needed.
-      if (hasher.Finish() == file.sha256) {
-        DeletePartRecord(limits.recordPath);
-        bytes = 0;
-        return true;
-      }
-      progress.downloadBytesDone.fetch_sub(keptBytes);
-      Forget(limits.recordPath, tempPath);
-      hasher = Sha256();
-      keptBytes = 0;
-    }
 
-    FileGetOptions get;
-    get.expectedSize = file.size;
-    get.resumeFrom = keptBytes;
-    get.ifRange = keptBytes > 0 ? kept.validator : std::string();
-    get.onStart = [&](const std::string& validator, uint64_t offset) {
-      if (offset == 0 && keptBytes > 0) {
-        // The server sends the whole file: what was kept is replaced.
-        hasher = Sha256();
-        progress.downloadBytesDone.fetch_sub(keptBytes);
-        keptBytes = 0;
-      }
-      if (!resumable) return;
-      if (validator.empty() ||
-          !SavePartRecord(limits.recordPath, {file.path, file.sha256, file.size, validator, server}))
-        DeletePartRecord(limits.recordPath);
-    };
-    uint64_t received = 0;
-    const HttpResult result = client.GetToFile(
-        url, tempPath,
-        [&](const uint8_t* data, size_t size) {
-          hasher.Update(data, size);
-          received += size;
-          progress.downloadBytesDone.fetch_add(size);
-        },
-        &cancel, get);
-
-    std::wstring reason;
-    bool badContent = false;
-    if (!result.ok) {
-      reason = result.message;
-      // More bytes than the file has: what came is not the manifest's file.
-      badContent = keptBytes + received > expected;
-    } else if (keptBytes + received != expected) {
-      reason = FormatText(L"boyut tutmadı (%llu / %llu bayt)", static_cast<unsigned long long>(keptBytes + received),
-                          static_cast<unsigned long long>(expected));
-      // Fewer bytes can be an answer without Content-Length whose connection
-      // closed early: they are kept and continued. Only more prove other content.
-      badContent = keptBytes + received > expected;
-    } else if (hasher.Finish() != file.sha256) {
-      reason = L"SHA-256 tutmadı (sunucudaki dosya manifestle aynı değil) — dosya REDDEDİLDİ";
-      badContent = true;
-    } else {
-      if (resumable) DeletePartRecord(limits.recordPath);
-      if (mirrors != nullptr) mirrors->MarkServed(mirror);
-      bytes = received;
+    const AttemptOutcome outcome = TryOnce(fetch, ContentFileUrl(server, file), server);
+    if (outcome.verified) {
+      if (fetch.resumable) DeletePartRecord(limits.recordPath);
+      // Bytes a last run left whole needed no server.
+      if (mirrors != nullptr && outcome.asked) mirrors->MarkServed(mirror);
+      bytes = outcome.received;
       return true;
     }
+    const HttpResult& result = outcome.result;
     if (mirrors != nullptr && !result.cancelled) mirrors->MarkFailed(mirror);
-    if (mirrors != nullptr) picker.Brought(*mirrors, holder, received);
+    if (mirrors != nullptr) picker.Brought(*mirrors, holder, outcome.received);
 
     // The bar goes back by what this attempt added; kept bytes are counted
     // again by the attempt that continues them.
-    progress.downloadBytesDone.fetch_sub(keptBytes + received);
+    progress.downloadBytesDone.fetch_sub(outcome.keptBytes + outcome.received);
     // A file that none of its servers has any more goes with its kept bytes.
     onlyNotFound = onlyNotFound && result.notFound;
     const bool goneEverywhere = onlyNotFound && !(several && picker.UntriedLeft());
@@ -275,25 +338,18 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
     // lacks the file, a passing failure, an answer of the wrong size or a
     // failure on this machine says nothing of them, and the next attempt
     // checks their record and validator again.
-    const bool keep =
-        resumable && !badContent && !goneEverywhere && !result.rangeRefused && HasRecord(limits.recordPath);
+    const bool keep = fetch.resumable && !outcome.badContent && !goneEverywhere && !result.rangeRefused &&
+                      HasRecord(limits.recordPath);
     if (!keep) Forget(limits.recordPath, tempPath);
-    error = reason;
+    error = outcome.reason;
     if (errorCode != nullptr) *errorCode = result.ok ? 0 : result.winError;
-    if (log != nullptr) {
-      std::wstring note;
-      if (keptBytes > 0) note = FormatText(L" (%s kaldığı yerden sürdürüldü)", FormatBytes(keptBytes).c_str());
-      if (keep) note += FormatText(L" — %s saklandı", FormatBytes(FileSizeOrZero(tempPath)).c_str());
-      if (several) note += L" (sunucu: " + ToUtf16(server) + L")";
-      log->Write(FormatText(L"  deneme %d/%d başarısız: %s — %s%s", attempt, attempts, ToUtf16(file.path).c_str(),
-                            reason.c_str(), note.c_str()));
-    }
+    LogFailedAttempt(log, fetch, attempt, attempts, outcome, keep, several ? &server : nullptr);
     if (result.cancelled || goneEverywhere) return false;
     // A continued file that does not add up is fetched whole once more.
-    if (badContent && keptBytes > 0 && attempts == usualAttempts) ++attempts;
+    if (outcome.badContent && outcome.keptBytes > 0 && attempts == usualAttempts) ++attempts;
     // Going back to the server of the kept bytes must not cost the other
     // mirrors their turn.
-    if (several && keep && received > 0 && continuedAttempts < kAttempts) {
+    if (several && keep && outcome.received > 0 && continuedAttempts < kAttempts) {
       ++attempts;
       ++continuedAttempts;
     }
