@@ -206,6 +206,62 @@ ServerAnswer AskServer(SyncRun& run, HttpClient& client, const std::string& mani
   return answer;
 }
 
+// What the run checks a manifest against, read once: a run compares with what
+// was accepted before it started.
+ManifestRules RulesFor(SyncRun& run) {
+  const SyncOptions& options = run.options;
+  ManifestRules rules;
+  rules.checking = CheckingSignatures(options);
+  rules.newestAccepted = ReadAcceptedRelease(options.dataDir);
+  if (rules.checking) {
+    rules.seen = GuardFileExists(options.dataDir);
+    rules.required = options.signaturePolicy == SignaturePolicy::Required || rules.seen;
+  } else {
+    run.result.signatureStatus = L"kapalı";
+  }
+  return rules;
+}
+
+// What one round over the servers came to when none was accepted.
+struct RoundVerdict {
+  bool signatureFailed = false;
+  bool refused = false;
+  std::wstring signatureStatus;
+};
+
+// Notes why `server`'s answer could not be used.
+void NoteUnusable(SyncRun& run, const std::vector<std::string>& servers, size_t server, const ServerAnswer& answer,
+                  int attempt, ManifestFetch& fetch, RoundVerdict& round) {
+  if (answer.down && attempt == 1) fetch.unreachable.push_back(server);
+  if ((answer.kind == ServerAnswer::Refused || answer.kind == ServerAnswer::SignatureFailed) &&
+      std::find(fetch.refused.begin(), fetch.refused.end(), server) == fetch.refused.end())
+    fetch.refused.push_back(server);
+  if (servers.size() > 1)
+    run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
+  if (answer.kind == ServerAnswer::SignatureFailed) {
+    round.signatureFailed = true;
+    round.signatureStatus = answer.reason;
+  } else if (answer.kind == ServerAnswer::Refused) {
+    round.refused = true;
+    fetch.lastError = L"manifest reddedildi — " + answer.reason;
+  } else if (!round.refused) {
+    fetch.lastError = answer.reason;
+  }
+}
+
+void Accept(SyncRun& run, const std::vector<std::string>& servers, size_t server, ServerAnswer& answer,
+            ManifestFetch& fetch) {
+  // Another server's stale or unverifiable manifest does not count against
+  // the one that was accepted.
+  run.result.signatureFailed = false;
+  run.result.refusal = ManifestRefusal::None;
+  if (server > 0) run.Log(L"Manifest yansıdan alındı: " + ToUtf16(servers[server]));
+  fetch.state = ManifestFetch::Accepted;
+  fetch.server = server;
+  std::erase(fetch.refused, server);
+  fetch.manifest = std::move(answer.manifest);
+}
+
 }  // namespace
 
 std::wstring StoredManifestPath(const std::wstring& dataDir) { return DataFilePath(dataDir, kStoredManifestFile); }
@@ -234,36 +290,23 @@ bool StoredManifestVerifies(const SyncOptions& options, const std::string& body,
 }
 
 ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>& servers) {
-  const SyncOptions& options = run.options;
   ManifestFetch fetch;
-  ManifestRules rules;
-  rules.checking = CheckingSignatures(options);
-  // Read once: a run compares with what was accepted before it started.
-  rules.newestAccepted = ReadAcceptedRelease(options.dataDir);
-  if (rules.checking) {
-    rules.seen = GuardFileExists(options.dataDir);
-    rules.required = options.signaturePolicy == SignaturePolicy::Required || rules.seen;
-  } else {
-    run.result.signatureStatus = L"kapalı";
-  }
+  const ManifestRules rules = RulesFor(run);
 
   // However slowly a server trickles, its manifest and signature come within
   // the deadline or the run goes on without them; each server has its own, so
   // one that hangs does not use up the time of the next, and so has each round
   // of the signature's retries, so the pause before a round does not use up
   // that round's time.
-  const bool several = servers.size() > 1;
   std::vector<std::unique_ptr<HttpClient>> clients(servers.size());
   const auto clientFor = [&](size_t server) -> HttpClient& {
-    if (!clients[server]) clients[server] = std::make_unique<HttpClient>(ManifestPace(options, &run.cap));
+    if (!clients[server]) clients[server] = std::make_unique<HttpClient>(ManifestPace(run.options, &run.cap));
     return *clients[server];
   };
 
   for (int attempt = 1;; ++attempt) {
     for (std::unique_ptr<HttpClient>& client : clients) client.reset();
-    bool signatureFailed = false;
-    bool refused = false;
-    std::wstring signatureStatus;
+    RoundVerdict round;
     for (size_t server = 0; server < servers.size(); ++server) {
       ServerAnswer answer = AskServer(run, clientFor(server), servers[server], rules);
       if (answer.kind == ServerAnswer::Cancelled) {
@@ -271,40 +314,19 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
         return fetch;
       }
       if (answer.kind == ServerAnswer::Accepted) {
-        // Another server's stale or unverifiable manifest does not count
-        // against the one that was accepted.
-        run.result.signatureFailed = false;
-        run.result.refusal = ManifestRefusal::None;
-        if (server > 0) run.Log(L"Manifest yansıdan alındı: " + ToUtf16(servers[server]));
-        fetch.state = ManifestFetch::Accepted;
-        fetch.server = server;
-        std::erase(fetch.refused, server);
-        fetch.manifest = std::move(answer.manifest);
+        Accept(run, servers, server, answer, fetch);
         return fetch;
       }
-      if (answer.down && attempt == 1) fetch.unreachable.push_back(server);
-      if ((answer.kind == ServerAnswer::Refused || answer.kind == ServerAnswer::SignatureFailed) &&
-          std::find(fetch.refused.begin(), fetch.refused.end(), server) == fetch.refused.end())
-        fetch.refused.push_back(server);
-      if (several) run.Log(L"Manifest kullanılamadı (sunucu: " + ToUtf16(servers[server]) + L"): " + answer.reason);
-      if (answer.kind == ServerAnswer::SignatureFailed) {
-        signatureFailed = true;
-        signatureStatus = answer.reason;
-      } else if (answer.kind == ServerAnswer::Refused) {
-        refused = true;
-        fetch.lastError = L"manifest reddedildi — " + answer.reason;
-      } else if (!refused) {
-        fetch.lastError = answer.reason;
-      }
+      NoteUnusable(run, servers, server, answer, attempt, fetch, round);
     }
 
-    if (signatureFailed) {
-      run.result.signatureStatus = signatureStatus;
-      run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + signatureStatus);
+    if (round.signatureFailed) {
+      run.result.signatureStatus = round.signatureStatus;
+      run.Log(FormatText(L"Manifest imzası %d/%d: ", attempt, kSignatureAttempts) + round.signatureStatus);
       if (attempt == kSignatureAttempts) {
         run.result.signatureFailed = true;
         run.result.refusal = ManifestRefusal::Signature;
-        fetch.lastError = L"imza doğrulanamadı — " + signatureStatus;
+        fetch.lastError = L"imza doğrulanamadı — " + round.signatureStatus;
         run.Log(
             L"GÜVENLİK: sunucudaki manifest DOĞRULANAMADI; güncelleme UYGULANMIYOR "
             L"(hiçbir dosya indirilmez / silinmez).");
@@ -316,7 +338,7 @@ ManifestFetch FetchAcceptedManifest(SyncRun& run, const std::vector<std::string>
       }
       continue;
     }
-    if (refused)
+    if (round.refused)
       run.Log(
           L"GÜVENLİK: sunucudaki manifest REDDEDİLDİ; güncelleme UYGULANMIYOR (hiçbir dosya indirilmez / silinmez).");
     return fetch;
