@@ -31,6 +31,10 @@ void RateFloor::Start() {
   windowCapWait_ = std::chrono::milliseconds(0);
 }
 
+void RateFloor::TakeFromCap(size_t size, const std::atomic<bool>* cancel) {
+  if (cap_ != nullptr) windowCapWait_ += cap_->Take(size, cancel);
+}
+
 bool RateFloor::TooSlow(uint64_t moved) {
   if (minBytesPerSecond_ == 0 || windowMs_ == 0) return false;
   const auto now = std::chrono::steady_clock::now();
@@ -85,7 +89,7 @@ bool MemoryBodySink::StopBeforeRead() {
 }
 
 bool MemoryBodySink::Body(const uint8_t* data, size_t size) {
-  if (speedCap_ != nullptr) floor_.CapWaited(speedCap_->Take(size, cancel_));
+  floor_.TakeFromCap(size, cancel_);
   if (body_.size() + size > cap_) {
     FailWithSystemError(result_, L"yanıt beklenenden büyük", kErrorFileTooLarge);
     result_.bytes = body_.size();
@@ -202,7 +206,7 @@ bool FileBodySink::WritePending() {
 }
 
 bool FileBodySink::Body(const uint8_t* data, size_t size) {
-  if (cap_ != nullptr) floor_.CapWaited(cap_->Take(size, cancel_));
+  floor_.TakeFromCap(size, cancel_);
   if (expected_ >= 0 && offset_ + result_.bytes + pending_.size() + size > static_cast<uint64_t>(expected_)) {
     if (WritePending() && WriteChunk(data, size)) {
       uint32_t ignored = 0;
@@ -267,7 +271,7 @@ bool StreamBodySink::StopBeforeRead() {
 }
 
 bool StreamBodySink::Body(const uint8_t* data, size_t size) {
-  if (cap_ != nullptr) floor_.CapWaited(cap_->Take(size, cancel_));
+  floor_.TakeFromCap(size, cancel_);
   result_.bytes += size;
   std::wstring reason;
   if (handler_.Body(data, size, reason)) return true;

@@ -25,16 +25,19 @@ inline constexpr size_t kMemoryReadSize = 65536;
 inline constexpr size_t kFileReadSize = 262144;
 inline constexpr size_t kPostReadSize = 4096;
 
-// The rate floor of one body transfer: a window of `windowMs` (time spent
-// waiting for the shared cap not counted) that moved fewer than
-// `minBytesPerSecond` is too slow. Either number 0: no floor.
+// The pace of one body transfer: the shared cap's waits, and the rate floor:
+// a window of `windowMs` (time spent waiting for the cap not counted) that
+// moved fewer than `minBytesPerSecond` is too slow. Either number 0: no floor.
 class RateFloor {
  public:
-  RateFloor(uint32_t minBytesPerSecond, uint32_t windowMs)
-      : minBytesPerSecond_(minBytesPerSecond), windowMs_(windowMs) {}
+  // The pace's floor and its shared cap (may be null), whose waits the floor
+  // does not count.
+  explicit RateFloor(const TransferPace& pace)
+      : minBytesPerSecond_(pace.minBytesPerSecond), windowMs_(pace.minRateWindowMs), cap_(pace.cap) {}
   // The first window starts now (when the answer is accepted).
   void Start();
-  void CapWaited(std::chrono::milliseconds wait) { windowCapWait_ += wait; }
+  // Waits until the shared cap lets `size` more bytes through.
+  void TakeFromCap(size_t size, const std::atomic<bool>* cancel);
   // Judged before every read with the bytes moved so far: true when the
   // window that just ended was too slow; a window that passed starts the next.
   bool TooSlow(uint64_t moved);
@@ -44,6 +47,7 @@ class RateFloor {
  private:
   uint32_t minBytesPerSecond_;
   uint32_t windowMs_;
+  RateLimit* cap_;
   std::chrono::steady_clock::time_point windowStart_;
   uint64_t windowBytes_ = 0;
   std::chrono::milliseconds windowCapWait_{0};
@@ -59,8 +63,7 @@ class MemoryBodySink : public HttpResponseSink {
         body_(body),
         cap_(cap),
         cancel_(cancel),
-        speedCap_(pace.cap),
-        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
+        floor_(pace) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kMemoryReadSize; }
@@ -73,7 +76,6 @@ class MemoryBodySink : public HttpResponseSink {
   std::string& body_;
   uint64_t cap_;
   const std::atomic<bool>* cancel_;
-  RateLimit* speedCap_;
   RateFloor floor_;
   int64_t contentLength_ = -1;
 };
@@ -95,9 +97,8 @@ class FileBodySink : public HttpResponseSink {
         onChunk_(onChunk),
         cancel_(cancel),
         options_(options),
-        cap_(pace.cap),
         expected_(options.expectedSize),
-        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
+        floor_(pace) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }
@@ -111,7 +112,6 @@ class FileBodySink : public HttpResponseSink {
   const HttpChunkHandler& onChunk_;
   const std::atomic<bool>* cancel_;
   const FileGetOptions& options_;
-  RateLimit* cap_;
   int64_t expected_;
   // Opens the file for the accepted answer; false after failing the result.
   bool OpenFile(const HttpHead& head);
@@ -137,8 +137,7 @@ class StreamBodySink : public HttpResponseSink {
       : result_(result),
         handler_(handler),
         cancel_(cancel),
-        cap_(pace.cap),
-        floor_(pace.minBytesPerSecond, pace.minRateWindowMs) {}
+        floor_(pace) {}
   bool Headers(const HttpHead& head) override;
   bool StopBeforeRead() override;
   size_t ReadSize() const override { return kFileReadSize; }
@@ -150,7 +149,6 @@ class StreamBodySink : public HttpResponseSink {
   HttpResult& result_;
   HttpStreamHandler& handler_;
   const std::atomic<bool>* cancel_;
-  RateLimit* cap_;
   RateFloor floor_;
   int64_t contentLength_ = -1;
 };
