@@ -8,7 +8,7 @@
 #include "base/paths.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "update/mirror_set.h"
+#include "release/server_url.h"
 
 namespace dl {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/sync_options.h"
 
-#include "update/product_check.h"
-#include "update/run_pace.h"
-#include "update/trusted_keys.h"
+#include "release/trusted_keys.h"
+#include "update/download/run_pace.h"
+#include "update/run/product_check.h"
 
 namespace dl {
 namespace {

@@ -24,8 +24,8 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "update/hash_cache.h"
-#include "update/manifest.h"
+#include "release/manifest.h"
+#include "update/local/hash_cache.h"
 
 namespace {
 

@@ -31,11 +31,11 @@
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "crypto/hash_file.h"
-#include "update/hash_cache.h"
-#include "update/manifest.h"
-#include "update/scan.h"
-#include "update/scan_item.h"
-#include "update/stat_and_hash.h"
+#include "release/manifest.h"
+#include "update/local/hash_cache.h"
+#include "update/local/scan.h"
+#include "update/local/scan_item.h"
+#include "update/local/stat_and_hash.h"
 #include "update/sync_types.h"
 
 extern char** environ;

@@ -33,7 +33,7 @@ function(dl_release_setting_error name)
   message(FATAL_ERROR "Release build: ${name} ${text}")
 endfunction()
 
-# The most keys one build trusts (kMaxReleaseKeys in update/release_key.h).
+# The most keys one build trusts (kMaxReleaseKeys in release/release_key.h).
 set(DL_MAX_RELEASE_KEYS 4)
 
 # Splits the setting into its entries' keys, lower-cased, in `out`, and their
@@ -41,7 +41,7 @@ set(DL_MAX_RELEASE_KEYS 4)
 # them: the first unnamed entry "tarnh-2026-11", a later one "anahtar-N");
 # stops the configuration on a malformed entry, a key or name (given or made)
 # given twice or too many keys. The same rules as ReleaseKeyListProblem in
-# update/release_key.cpp: tests/release/release_key_table_test.sh holds the
+# release/release_key.cpp: tests/release/release_key_table_test.sh holds the
 # two to one verdict.
 function(dl_release_keys value out names_out)
   string(REGEX REPLACE "[,; \t]+" ";" entries "${value}")

@@ -23,10 +23,18 @@ function(dl_sources_of dir out_lib out_tests)
   set(${out_tests} "${tests}" PARENT_SCOPE)
 endfunction()
 
-# dl_library(NAME DEPS <libs...> [TEST_DEPS <libs...>] [TEST_FIXTURES <ctest fixture>])
+# dl_library(NAME DEPS <libs...> [ROOMS <subfolders...>] [TEST_DEPS <libs...>]
+#            [TEST_FIXTURES <ctest fixture>])
+# ROOMS are subfolders of the layer that build into the same library (the
+# layer's parts that a newcomer should see apart, not layers of their own).
 function(dl_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;ROOMS;TEST_DEPS;TEST_FIXTURES" ${ARGN})
   dl_sources_of("${CMAKE_CURRENT_SOURCE_DIR}" lib tests)
+  foreach(room IN LISTS A_ROOMS)
+    dl_sources_of("${CMAKE_CURRENT_SOURCE_DIR}/${room}" room_lib room_tests)
+    list(APPEND lib ${room_lib})
+    list(APPEND tests ${room_tests})
+  endforeach()
   list(FILTER lib EXCLUDE REGEX "/main_[a-z]+\\.cpp$")
   add_library(dl_${name} STATIC ${lib})
   target_link_libraries(dl_${name} PUBLIC dl_options ${A_DEPS})

@@ -3,8 +3,8 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/unicode.h"
-#include "update/manifest.h"
-#include "update/sync_manifest.h"
+#include "release/manifest.h"
+#include "update/run/sync_manifest.h"
 
 namespace dl {
 

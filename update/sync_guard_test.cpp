@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "tests/support/temp_folder.h"
-#include "update/accepted_release.h"
-#include "update/sync_manifest.h"
+#include "update/local/accepted_release.h"
+#include "update/run/sync_manifest.h"
 #include "update/sync_run_test_fixture.h"
 
 namespace dl {

@@ -11,7 +11,7 @@
 #include "base/files.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
-#include "update/download_test_fixture.h"
+#include "update/download/download_test_fixture.h"
 #include "update/sync_run.h"
 
 namespace dl {

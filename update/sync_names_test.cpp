@@ -12,7 +12,7 @@
 #include "base/unicode.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/temp_folder.h"
-#include "update/download_test_fixture.h"
+#include "update/download/download_test_fixture.h"
 #include "update/sync_run_test_fixture.h"
 
 namespace dl {

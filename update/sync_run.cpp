@@ -18,17 +18,17 @@
 #include "net/http_client.h"
 #include "net/http_session.h"
 #include "net/url.h"
-#include "update/apply_pool.h"
-#include "update/moved_aside.h"
-#include "update/path_key_set.h"
-#include "update/run_pace.h"
-#include "update/scan.h"
-#include "update/stale_temp_files.h"
-#include "update/sync_cleanup.h"
-#include "update/sync_manifest.h"
-#include "update/sync_mirrors.h"
-#include "update/sync_stages.h"
-#include "update/sync_summary.h"
+#include "release/path_key_set.h"
+#include "update/download/apply_pool.h"
+#include "update/download/run_pace.h"
+#include "update/local/moved_aside.h"
+#include "update/local/scan.h"
+#include "update/local/stale_temp_files.h"
+#include "update/run/sync_cleanup.h"
+#include "update/run/sync_manifest.h"
+#include "update/run/sync_mirrors.h"
+#include "update/run/sync_stages.h"
+#include "update/run/sync_summary.h"
 #include "update/update_launcher.h"
 
 namespace dl {
@@ -201,7 +201,8 @@ SyncResult Synchronise(SyncRun& run) {
   // The files come from the server that gave the manifest or from any mirror:
   // their digests decide, so a mirror needs no trust.
   const std::string baseUrl = ContentBaseUrl(servers[fetch.server], manifest);
-  const std::unique_ptr<MirrorSet> allMirrors = ContentMirrors(run, servers, manifest, fetch.unreachable, fetch.refused);
+  const std::unique_ptr<MirrorSet> allMirrors =
+      ContentMirrors(run, servers, manifest, fetch.unreachable, fetch.refused);
   MirrorSet* const mirrors = allMirrors->Size() > 1 ? allMirrors.get() : nullptr;
   std::vector<size_t> workList(scan.toFetch.begin(), scan.toFetch.end());
   const auto launcherEntry = std::find(workList.begin(), workList.end(), static_cast<size_t>(scan.launcherIndex));

@@ -12,14 +12,14 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/unicode.h"
+#include "release/trusted_keys.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/file_time.h"
 #include "tests/support/temp_folder.h"
-#include "update/download_test_fixture.h"
-#include "update/hash_cache.h"
-#include "update/sync_manifest.h"
+#include "update/download/download_test_fixture.h"
+#include "update/local/hash_cache.h"
+#include "update/run/sync_manifest.h"
 #include "update/sync_run_test_fixture.h"
-#include "update/trusted_keys.h"
 
 namespace dl {
 namespace {

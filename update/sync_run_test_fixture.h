@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/files.h"
+#include "release/trusted_keys.h"
 #include "tests/support/fault_server.h"
-#include "update/download_test_fixture.h"
-#include "update/sweep_reach.h"
+#include "update/download/download_test_fixture.h"
+#include "update/local/sweep_reach.h"
 #include "update/sync_run.h"
-#include "update/trusted_keys.h"
 
 namespace dl {
 

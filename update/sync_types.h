@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "update/trusted_key.h"
+#include "release/trusted_key.h"
 
 namespace dl {
 

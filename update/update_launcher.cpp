@@ -8,8 +8,8 @@
 #include "base/file_ops.h"
 #include "base/files.h"
 #include "base/format.h"
-#include "update/fetch_verified.h"
-#include "update/hash_cache.h"
+#include "update/download/fetch_verified.h"
+#include "update/local/hash_cache.h"
 
 namespace dl {
 namespace {

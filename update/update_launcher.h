@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string>
 
-#include "update/manifest.h"
-#include "update/replace_file.h"
+#include "release/manifest.h"
+#include "update/local/replace_file.h"
 #include "update/sync_types.h"
 
 namespace dl {

@@ -15,8 +15,8 @@
 #include "base/unicode.h"
 #include "net/http_client.h"
 #include "tests/support/fault_server.h"
-#include "update/download_test_fixture.h"
-#include "update/hash_cache.h"
+#include "update/download/download_test_fixture.h"
+#include "update/local/hash_cache.h"
 
 namespace dl {
 namespace {

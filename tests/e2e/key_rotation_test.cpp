@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "base/unicode.h"
+#include "publisher/manifest_signing.h"
+#include "release/release_key.h"
 #include "tests/e2e/silent_launcher_fixture.h"
-#include "tools/manifest_signing.h"
-#include "update/release_key.h"
 #include "update/sync_run.h"
 
 namespace dl {

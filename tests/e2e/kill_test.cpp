@@ -12,7 +12,7 @@
 #include "base/unicode.h"
 #include "crypto/sha256.h"
 #include "tests/e2e/silent_launcher_fixture.h"
-#include "update/hash_cache.h"
+#include "update/local/hash_cache.h"
 
 namespace dl {
 namespace {

@@ -6,10 +6,10 @@
 #include "base/paths.h"
 #include "base/unicode.h"
 #include "delta/block_index_location.h"
+#include "publisher/manifest_signing.h"
+#include "publisher/private_key_pem.h"
+#include "publisher/signing_key.h"
 #include "tests/support/fault_server.h"
-#include "tools/manifest_signing.h"
-#include "tools/private_key_pem.h"
-#include "tools/signing_key.h"
 
 namespace dl {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "tools/release_builder.h"
-#include "tools/signing_key.h"
-#include "update/manifest.h"
+#include "publisher/release_builder.h"
+#include "publisher/signing_key.h"
+#include "release/manifest.h"
 
 namespace dl {
 

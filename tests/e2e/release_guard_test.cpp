@@ -3,9 +3,9 @@
 // its end of validity, and falls back to the stored manifest with its own
 // message and OZET_IMZA state.
 
+#include "release/release_time.h"
 #include "tests/e2e/silent_launcher_fixture.h"
-#include "update/generation_floor.h"
-#include "update/release_time.h"
+#include "update/run/generation_floor.h"
 
 namespace dl {
 namespace {

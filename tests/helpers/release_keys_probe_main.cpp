@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "update/release_key.h"
+#include "release/release_key.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

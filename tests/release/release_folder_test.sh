@@ -62,7 +62,7 @@ verify() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1"; }
 # The folder, signed with certificate and key (no time-stamp server here).
 out="$work/DmLauncher-$version"
 check "release folder is made" env -u DL_SIGN_PKCS12 -u DL_SIGN_TIMESTAMP_URL \
-  DL_SIGN_CERT="$work/cert.pem" DL_SIGN_KEY="$work/key.pem" "$source_dir/tools/release_folder.sh" "$build" "$out"
+  DL_SIGN_CERT="$work/cert.pem" DL_SIGN_KEY="$work/key.pem" "$source_dir/scripts/release_folder.sh" "$build" "$out"
 check "checksums match the folder" sh -c "cd '$out' && sha256sum --strict -c SHA256SUMS"
 listed=$(cut -c67- "$out/SHA256SUMS" | sort | tr '\n' ' ')
 held=$(cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | tr '\n' ' ')
@@ -89,7 +89,7 @@ refused "an unsigned program is refused" verify "$build/bin/Launcher.exe"
 # The PKCS#12 file with its password from a file, then from the environment;
 # a wrong password signs nothing and leaves the program as it was.
 sign() { env -u DL_SIGN_CERT -u DL_SIGN_KEY -u DL_SIGN_TIMESTAMP_URL -u DL_SIGN_PASSWORD -u DL_SIGN_PASSWORD_FILE \
-           DL_SIGN_PKCS12="$work/identity.p12" "$@" "$source_dir/tools/sign_release.sh" "$work/p12.exe"; }
+           DL_SIGN_PKCS12="$work/identity.p12" "$@" "$source_dir/scripts/sign_release.sh" "$work/p12.exe"; }
 cp "$build/bin/dmyayin.exe" "$work/p12.exe"
 check "PKCS#12, password from a file" sign DL_SIGN_PASSWORD_FILE="$work/password.txt"
 check "the PKCS#12 signature verifies" verify "$work/p12.exe"

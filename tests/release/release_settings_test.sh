@@ -112,7 +112,7 @@ release() {
     -u DL_PRODUCT_CHANNEL -u DL_ALLOW_DEV_KEY \
     -u DL_SIGN_CERT -u DL_SIGN_KEY -u DL_SIGN_PKCS12 -u DL_SIGN_TIMESTAMP_URL -u DL_SIGN_NO_TIMESTAMP \
     DL_RELEASE_BUILD_DIR="$work/build" PATH="$(dirname "$cmake"):$PATH" "${settings[@]}" \
-    "$source_dir/tools/release.sh" --yalniz-denetle "$@"
+    "$source_dir/scripts/release.sh" --yalniz-denetle "$@"
 }
 touch "$work/cert.pem" "$work/key.pem"
 expect "script, unknown argument" $refuse "unknown argument '--hizli'" release -- --hizli

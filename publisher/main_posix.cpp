@@ -1,0 +1,3 @@
+#include "publisher/publisher.h"
+
+int main() { return dl::RunPublisher(); }

@@ -1,0 +1,3 @@
+#include "publisher/publisher.h"
+
+int wmain() { return dl::RunPublisher(); }

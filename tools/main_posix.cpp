@@ -1,3 +1,0 @@
-#include "tools/publisher.h"
-
-int main() { return dl::RunPublisher(); }

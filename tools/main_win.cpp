@@ -1,3 +1,0 @@
-#include "tools/publisher.h"
-
-int wmain() { return dl::RunPublisher(); }
