@@ -17,27 +17,60 @@ namespace {
 // Paths stat-ed together: enough for the stat threads to pay for their start.
 constexpr size_t kStatSlice = 4096;
 
-}  // namespace
+// What the metadata pass leaves to be decided by digest, in manifest order:
+// the files the cache cannot vouch for (only these keep their full path, so an
+// unchanged installation never holds the whole release's paths at once), and
+// those it vouches for with another digest than the manifest's.
+struct DigestWork {
+  std::vector<ScanItem> items;
+  std::vector<uint32_t> itemIndex;     // manifest index of each item
+  std::vector<uint32_t> cachedDiffer;  // cache digest differs from the manifest's
+};
 
-ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest, HashCache& cache,
-                            SyncProgress& progress, const std::atomic<bool>& cancel) {
-  ScanResult result;
+// Decides one entry from its metadata and the cache where it can (into
+// `result`), else leaves it to `work`.
+void DecideByMetadata(const ManifestFile& entry, uint32_t index, const FileStat& stat, std::wstring& fullPath,
+                      bool repair, HashCache& cache, ScanResult& result, DigestWork& work) {
+  if (entry.once) {
+    // Local settings the release only seeds: whatever the player has stays.
+    if (stat.exists && !stat.isDirectory) {
+      ++result.preservedCount;
+    } else {
+      result.toFetch.push_back(index);
+    }
+    return;
+  }
+  if (!stat.exists || stat.isDirectory || static_cast<int64_t>(stat.size) != entry.size) {
+    result.toFetch.push_back(index);
+    return;
+  }
+  std::string digest;
+  if (!repair &&
+      cache.Lookup(entry.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), digest)) {
+    if (digest != entry.sha256) work.cachedDiffer.push_back(index);
+    return;
+  }
+  ScanItem item;
+  item.path = entry.path;
+  item.fullPath = std::move(fullPath);
+  item.exists = true;
+  item.size = static_cast<int64_t>(stat.size);
+  item.mtime = static_cast<int64_t>(stat.lastWrite);
+  item.attributes = stat.attributes;
+  work.items.push_back(std::move(item));
+  work.itemIndex.push_back(index);
+}
 
+// Full paths are made and stat-ed a slice at a time.
+DigestWork ScanMetadata(const SyncOptions& options, const Manifest& manifest, HashCache& cache, ScanResult& result) {
   // The launcher usually lives in the root: its path is compared with every
   // entry's without building a key string for each.
   std::string launcherRelative;
   const bool launcherInRoot =
       !options.launcherPath.empty() && RelativeToRoot(options.root, options.launcherPath, launcherRelative);
 
-  // Full paths are made and stat-ed a slice at a time, and a file whose size
-  // and time the cache knows is decided here: only the files to be hashed keep
-  // their full path, so an unchanged installation never holds the whole
-  // release's paths at once.
-  std::vector<ScanItem> items;
-  std::vector<uint32_t> itemIndex;     // manifest index of each item
-  std::vector<uint32_t> cachedDiffer;  // cache digest differs from the manifest's
+  DigestWork work;
   std::vector<std::wstring> fullPaths;
-  std::string digest;
   const size_t count = manifest.files.size();
   for (size_t begin = 0; begin < count; begin += kStatSlice) {
     const size_t end = std::min(count, begin + kStatSlice);
@@ -46,63 +79,44 @@ ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest
     const std::vector<FileStat> stats = StatFiles(fullPaths, options.hashThreads);
     for (size_t i = begin; i < end; ++i) {
       const ManifestFile& entry = manifest.files[i];
-      const uint32_t index = static_cast<uint32_t>(i);
-      const FileStat& stat = stats[i - begin];
-
       if (launcherInRoot && SamePathKey(entry.path, launcherRelative)) result.launcherIndex = static_cast<int32_t>(i);
-
-      if (entry.once) {
-        // Local settings the release only seeds: whatever the player has stays.
-        if (stat.exists && !stat.isDirectory) {
-          ++result.preservedCount;
-        } else {
-          result.toFetch.push_back(index);
-        }
-        continue;
-      }
-      if (!stat.exists || stat.isDirectory || static_cast<int64_t>(stat.size) != entry.size) {
-        result.toFetch.push_back(index);
-        continue;
-      }
-      if (!options.repair &&
-          cache.Lookup(entry.path, static_cast<int64_t>(stat.size), static_cast<int64_t>(stat.lastWrite), digest)) {
-        if (digest != entry.sha256) cachedDiffer.push_back(index);
-        continue;
-      }
-
-      ScanItem item;
-      item.path = entry.path;
-      item.fullPath = std::move(fullPaths[i - begin]);
-      item.exists = true;
-      item.size = static_cast<int64_t>(stat.size);
-      item.mtime = static_cast<int64_t>(stat.lastWrite);
-      item.attributes = stat.attributes;
-      items.push_back(std::move(item));
-      itemIndex.push_back(index);
+      DecideByMetadata(entry, static_cast<uint32_t>(i), stats[i - begin], fullPaths[i - begin], options.repair, cache,
+                       result, work);
     }
   }
-  fullPaths = std::vector<std::wstring>();
+  return work;
+}
 
+// Both groups decided by digest, merged back into manifest order.
+void DecideByDigest(const Manifest& manifest, const DigestWork& work, ScanResult& result) {
+  size_t cached = 0;
+  for (size_t k = 0; k < work.items.size(); ++k) {
+    const ScanItem& item = work.items[k];
+    if (item.hashed && !item.fromCache) ++result.rehashedCount;
+    while (cached < work.cachedDiffer.size() && work.cachedDiffer[cached] < work.itemIndex[k])
+      result.toFetch.push_back(work.cachedDiffer[cached++]);
+    // A failed hashing (a file another program holds, say) is fetched too: the
+    // replacement then either succeeds or reports the file as in use.
+    if (!item.hashed || item.sha256 != manifest.files[work.itemIndex[k]].sha256)
+      result.toFetch.push_back(work.itemIndex[k]);
+  }
+  result.toFetch.insert(result.toFetch.end(), work.cachedDiffer.begin() + static_cast<ptrdiff_t>(cached),
+                        work.cachedDiffer.end());
+}
+
+}  // namespace
+
+ScanResult ScanInstallation(const SyncOptions& options, const Manifest& manifest, HashCache& cache,
+                            SyncProgress& progress, const std::atomic<bool>& cancel) {
+  ScanResult result;
+  DigestWork work = ScanMetadata(options, manifest, cache, result);
   const HashOptions hashOptions{options.repair, options.hashThreads, false};
   const ScanProgress scanProgress = progress.Scan();
-  if (!StatAndHash(items, &cache, hashOptions, &scanProgress, &cancel)) {
+  if (!StatAndHash(work.items, &cache, hashOptions, &scanProgress, &cancel)) {
     result.cancelled = true;
     return result;
   }
-
-  // Both groups decided by digest, merged back into manifest order.
-  size_t cached = 0;
-  for (size_t k = 0; k < items.size(); ++k) {
-    const ScanItem& item = items[k];
-    if (item.hashed && !item.fromCache) ++result.rehashedCount;
-    while (cached < cachedDiffer.size() && cachedDiffer[cached] < itemIndex[k])
-      result.toFetch.push_back(cachedDiffer[cached++]);
-    // A failed hashing (a file another program holds, say) is fetched too: the
-    // replacement then either succeeds or reports the file as in use.
-    if (!item.hashed || item.sha256 != manifest.files[itemIndex[k]].sha256) result.toFetch.push_back(itemIndex[k]);
-  }
-  result.toFetch.insert(result.toFetch.end(), cachedDiffer.begin() + static_cast<ptrdiff_t>(cached),
-                        cachedDiffer.end());
+  DecideByDigest(manifest, work, result);
   return result;
 }
 
