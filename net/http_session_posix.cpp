@@ -305,18 +305,11 @@ bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error
   return true;
 }
 
-HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const {
-  // One handle per thread, reset for every request: a reset keeps the handle's
-  // open connections, so a download worker fetches file after file over one
-  // kept-alive connection instead of connecting anew each time.
-  thread_local const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return {HttpStage::OpenRequest, kOutOfMemory};
-  CURL* e = easy.get();
-  curl_easy_reset(e);
-  const HttpTimeouts& timeouts = request.timeouts != nullptr ? *request.timeouts : session_;
+namespace {
 
-  // The caller's header lines, then what makes libcurl send what WinHTTP
-  // sends: no Accept, no form Content-Type, no "Expect: 100-continue".
+// The caller's header lines, then what makes libcurl send what WinHTTP
+// sends: no Accept, no form Content-Type, no "Expect: 100-continue".
+std::unique_ptr<curl_slist, ListDeleter> HeaderList(const HttpRequest& request) {
   const std::string headerText = ToUtf8(request.headers);
   curl_slist* list = nullptr;
   size_t start = 0;
@@ -329,14 +322,11 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   if (!HasHeader(headerText, "accept:")) list = curl_slist_append(list, "Accept:");
   if (!HasHeader(headerText, "content-type:")) list = curl_slist_append(list, "Content-Type:");
   list = curl_slist_append(list, "Expect:");
-  const std::unique_ptr<curl_slist, ListDeleter> headers(list);
+  return std::unique_ptr<curl_slist, ListDeleter>(list);
+}
 
-  Transfer t(sink);
-  t.sendMs = timeouts.sendMs;
-  t.receiveMs = timeouts.receiveMs;
-  t.uploadDone = request.body.empty();
-  t.deadline = request.deadline;
-
+void SetRequestOptions(CURL* e, const HttpUrl& url, const HttpRequest& request, const HttpTimeouts& timeouts,
+                       curl_slist* headers, Transfer& t, size_t readSize) {
   curl_easy_setopt(e, CURLOPT_URL, url.text.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Like WinHTTP: redirects are followed, but never from https to http.
@@ -351,8 +341,8 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(timeouts.resolveMs) + static_cast<long>(timeouts.connectMs));
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(std::max<size_t>(sink.ReadSize(), 1024)));
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(std::max<size_t>(readSize, 1024)));
   if (std::wstring_view(request.verb) == L"POST") {
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
@@ -369,8 +359,10 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+}
 
-  const CURLcode code = curl_easy_perform(e);
+// How the transfer ended, told to the sink or returned.
+HttpExchangeResult Conclude(Transfer& t, CURLcode code, HttpResponseSink& sink) {
   if (t.stopped) return {};
   // A redirect answer that was not followed is the final answer.
   if (t.pending && code == CURLE_OK) {
@@ -387,6 +379,28 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
     sink.BodyFailed(t.timedOut || code == CURLE_OPERATION_TIMEDOUT ? kTimeout : kConnectionError);
   }
   return {};
+}
+
+}  // namespace
+
+HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const {
+  // One handle per thread, reset for every request: a reset keeps the handle's
+  // open connections, so a download worker fetches file after file over one
+  // kept-alive connection instead of connecting anew each time.
+  thread_local const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return {HttpStage::OpenRequest, kOutOfMemory};
+  CURL* e = easy.get();
+  curl_easy_reset(e);
+  const HttpTimeouts& timeouts = request.timeouts != nullptr ? *request.timeouts : session_;
+  const std::unique_ptr<curl_slist, ListDeleter> headers = HeaderList(request);
+
+  Transfer t(sink);
+  t.sendMs = timeouts.sendMs;
+  t.receiveMs = timeouts.receiveMs;
+  t.uploadDone = request.body.empty();
+  t.deadline = request.deadline;
+  SetRequestOptions(e, url, request, timeouts, headers.get(), t, sink.ReadSize());
+  return Conclude(t, curl_easy_perform(e), sink);
 }
 
 void PrepareHttpSessions() { StartLoadingCurl(); }

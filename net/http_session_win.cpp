@@ -118,6 +118,89 @@ bool HttpSession::SplitUrl(const std::string& url, HttpUrl& out, uint32_t& error
   return true;
 }
 
+namespace {
+
+// Sends the request and waits for the answer's head. {} when the head came.
+HttpExchangeResult SendAndWait(HINTERNET handle, const HttpRequest& request) {
+  const wchar_t* headers = request.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : request.headers.c_str();
+  const DWORD headersLength = request.headers.empty() ? 0 : static_cast<DWORD>(-1);
+  void* body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
+  const DWORD bodyLength = static_cast<DWORD>(request.body.size());
+  if (!WinHttpSendRequest(handle, headers, headersLength, body, bodyLength, bodyLength, 0))
+    return {HttpStage::Send, GetLastError()};
+  if (!WinHttpReceiveResponse(handle, nullptr)) return {HttpStage::Receive, GetLastError()};
+  return {};
+}
+
+HttpHead ReadHead(HINTERNET handle) {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+  HttpHead head;
+  head.status = status;
+  head.contentLength = QueryContentLength(handle);
+  head.contentRange = QueryText(handle, WINHTTP_QUERY_CONTENT_RANGE);
+  ParseContentRange(head.contentRange, head);
+  head.contentType = QueryText(handle, WINHTTP_QUERY_CONTENT_TYPE);
+  head.etag = QueryText(handle, WINHTTP_QUERY_ETAG);
+  head.lastModified = QueryText(handle, WINHTTP_QUERY_LAST_MODIFIED);
+  return head;
+}
+
+// Hands the body to the sink until it ends, fails or the sink stops it.
+void ReadBody(HINTERNET handle, const HttpRequest& request, const HttpTimeouts& timeouts, HttpResponseSink& sink) {
+  const bool hasDeadline = request.deadline != std::chrono::steady_clock::time_point::max();
+  std::vector<uint8_t> buffer(sink.ReadSize());
+  for (;;) {
+    if (sink.StopBeforeRead()) return;
+    // Each read waits at most the receive time-out; the deadline bounds them all.
+    if (hasDeadline) {
+      if (std::chrono::steady_clock::now() >= request.deadline) {
+        sink.BodyFailed(kTimeout);
+        return;
+      }
+      DWORD readWait = WithinDeadline(timeouts, request.deadline).receiveMs;
+      WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_TIMEOUT, &readWait, sizeof readWait);
+    }
+    // Waiting for what is available and reading only that returns as soon as
+    // bytes come: a read of the whole buffer can wait for all of it (wine
+    // does), and a server that trickles would then hold it past every floor,
+    // deadline and cancel check.
+    DWORD available = 0;
+    DWORD want = static_cast<DWORD>(buffer.size());
+    if (WinHttpQueryDataAvailable(handle, &available)) {
+      // Nothing available after the wait: the body is complete.
+      if (available == 0) {
+        sink.BodyEnd();
+        return;
+      }
+      want = std::min(available, want);
+    } else {
+      // Wine fails the query with "insufficient buffer" at the end of an empty
+      // chunked body, where a read reports the end; every other failure is
+      // final (reading after a broken connection crashes wine's WinHTTP).
+      const DWORD error = GetLastError();
+      if (error != ERROR_INSUFFICIENT_BUFFER) {
+        sink.BodyFailed(error);
+        return;
+      }
+    }
+    DWORD read = 0;
+    if (!WinHttpReadData(handle, buffer.data(), want, &read)) {
+      sink.BodyFailed(GetLastError());
+      return;
+    }
+    if (read == 0) {
+      sink.BodyEnd();
+      return;
+    }
+    if (!sink.Body(buffer.data(), read)) return;
+  }
+}
+
+}  // namespace
+
 HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& request, HttpResponseSink& sink) const {
   const InternetHandle connection(WinHttpConnect(Root(native_), url.host.c_str(), url.port, 0));
   if (!connection) return {HttpStage::Connect, GetLastError()};
@@ -135,74 +218,10 @@ HttpExchangeResult HttpSession::Exchange(const HttpUrl& url, const HttpRequest& 
   DWORD headerWait = timeouts.receiveMs;
   WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof headerWait);
 
-  const wchar_t* headers = request.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : request.headers.c_str();
-  const DWORD headersLength = request.headers.empty() ? 0 : static_cast<DWORD>(-1);
-  void* body = request.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(request.body.data());
-  const DWORD bodyLength = static_cast<DWORD>(request.body.size());
-  if (!WinHttpSendRequest(handle.get(), headers, headersLength, body, bodyLength, bodyLength, 0))
-    return {HttpStage::Send, GetLastError()};
-  if (!WinHttpReceiveResponse(handle.get(), nullptr)) return {HttpStage::Receive, GetLastError()};
-
-  DWORD status = 0;
-  DWORD size = sizeof status;
-  WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &status, &size, WINHTTP_NO_HEADER_INDEX);
-  HttpHead head;
-  head.status = status;
-  head.contentLength = QueryContentLength(handle.get());
-  head.contentRange = QueryText(handle.get(), WINHTTP_QUERY_CONTENT_RANGE);
-  ParseContentRange(head.contentRange, head);
-  head.contentType = QueryText(handle.get(), WINHTTP_QUERY_CONTENT_TYPE);
-  head.etag = QueryText(handle.get(), WINHTTP_QUERY_ETAG);
-  head.lastModified = QueryText(handle.get(), WINHTTP_QUERY_LAST_MODIFIED);
-  if (!sink.Headers(head)) return {};
-
-  std::vector<uint8_t> buffer(sink.ReadSize());
-  for (;;) {
-    if (sink.StopBeforeRead()) return {};
-    // Each read waits at most the receive time-out; the deadline bounds them all.
-    if (hasDeadline) {
-      if (std::chrono::steady_clock::now() >= request.deadline) {
-        sink.BodyFailed(kTimeout);
-        return {};
-      }
-      DWORD readWait = WithinDeadline(timeouts, request.deadline).receiveMs;
-      WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &readWait, sizeof readWait);
-    }
-    // Waiting for what is available and reading only that returns as soon as
-    // bytes come: a read of the whole buffer can wait for all of it (wine
-    // does), and a server that trickles would then hold it past every floor,
-    // deadline and cancel check.
-    DWORD available = 0;
-    DWORD want = static_cast<DWORD>(buffer.size());
-    if (WinHttpQueryDataAvailable(handle.get(), &available)) {
-      // Nothing available after the wait: the body is complete.
-      if (available == 0) {
-        sink.BodyEnd();
-        return {};
-      }
-      want = std::min(available, want);
-    } else {
-      // Wine fails the query with "insufficient buffer" at the end of an empty
-      // chunked body, where a read reports the end; every other failure is
-      // final (reading after a broken connection crashes wine's WinHTTP).
-      const DWORD error = GetLastError();
-      if (error != ERROR_INSUFFICIENT_BUFFER) {
-        sink.BodyFailed(error);
-        return {};
-      }
-    }
-    DWORD read = 0;
-    if (!WinHttpReadData(handle.get(), buffer.data(), want, &read)) {
-      sink.BodyFailed(GetLastError());
-      return {};
-    }
-    if (read == 0) {
-      sink.BodyEnd();
-      return {};
-    }
-    if (!sink.Body(buffer.data(), read)) return {};
-  }
+  const HttpExchangeResult sent = SendAndWait(handle.get(), request);
+  if (sent.stage != HttpStage::Response) return sent;
+  if (sink.Headers(ReadHead(handle.get()))) ReadBody(handle.get(), request, timeouts, sink);
+  return {};
 }
 
 // WinHTTP is part of the program's imports and cheap to open: nothing to start.
