@@ -67,12 +67,12 @@ key="$work/dev_release_key.pem"
 # The servers may run as another account (nobody when started as root).
 chmod 755 "$work"
 www=$work/www
-nginx_pid=
 rsync_pid=
 cleanup() {
   local pid
   win32_stop
-  for pid in "$nginx_pid" "$rsync_pid"; do
+  "$here/tests/server/stop_nginx.sh" "$work/nginx"
+  for pid in "$rsync_pid"; do
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -207,51 +207,11 @@ zsync_release() {
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 start_nginx() {
-  local port conf=$work/nginx/nginx.conf user_line=
-  mkdir -p "$work/nginx"
-  port=$(free_port)
-  # As root the workers drop to an ordinary account; the files are world-readable.
-  [ "$(id -u)" = 0 ] && user_line="user nobody nogroup;"
   # $bytes_sent per request, headers included; written as each request ends.
-  cat >"$conf" <<EOF
-$user_line
-daemon off;
-worker_processes 2;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 1024; }
-http {
-  log_format bench '\$bytes_sent \$status \$request_method \$uri';
-  access_log $work/nginx/access.log bench;
-  sendfile on;
-  tcp_nopush on;
-  tcp_nodelay on;
-  keepalive_timeout 65;
-  keepalive_requests 1000000;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  types { application/json json; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:$port;
-    root $www;
-  }
-}
-EOF
-  nginx -p "$work/nginx" -c "$conf" -e "$work/nginx/error.log" &
-  nginx_pid=$!
-  base_url=http://127.0.0.1:$port
-  for _ in $(seq 100); do
-    curl -s -o /dev/null "$base_url/" 2>/dev/null && return 0
-    kill -0 "$nginx_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  say "nginx did not start:"
-  cat "$work/nginx/error.log" >&2 || true
-  return 1
+  "$here/tests/server/start_nginx.sh" "$work/nginx" --kok "$www" --hizli --omur 86400 \
+    --gunluk '$bytes_sent $status $request_method $uri' >"$work/nginx.out" 2>&1 ||
+    { say "nginx did not start:"; cat "$work/nginx.out" >&2; return 1; }
+  base_url=http://127.0.0.1:$(cat "$work/nginx/nginx.port")
 }
 
 start_rsync() {
@@ -281,11 +241,11 @@ start_rsync() {
 
 access_mark=0
 # Marks the end of the access log; sent_since_mark sums $bytes_sent after it.
-mark_access() { access_mark=$(wc -l <"$work/nginx/access.log"); }
+mark_access() { access_mark=$(wc -l <"$work/nginx/nginx/access.log"); }
 sent_since_mark() {
   # nginx writes a request's line when the request ends; a client that just
   # exited has had its lines written.
-  tail -n +$((access_mark + 1)) "$work/nginx/access.log" | awk '{ s += $1; n++ } END { printf "%.0f %d", s, n }'
+  tail -n +$((access_mark + 1)) "$work/nginx/nginx/access.log" | awk '{ s += $1; n++ } END { printf "%.0f %d", s, n }'
 }
 
 elapsed=

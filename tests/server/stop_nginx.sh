@@ -6,6 +6,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=$1
 # Started through timeout, whose command line names nginx too.
 "$here/stop_process.sh" "$dir/nginx.pid" nginx
-rm -f "$dir/nginx.port"
+rm -f "$dir/nginx.port" "$dir/nginx.mirror_port"
 rm -rf "$dir/nginx_web"
 exit 0
