@@ -61,7 +61,10 @@
 # releases by name, instead of "small large" and those of DL_BENCH_REAL),
 # DL_BENCH_LINE ("<round trip ms> <Mbit/s>", default "40 100"; 0 leaves the line
 # rows out), DL_BENCH_LINE_REPEATS (rounds over the line, default 1: the line
-# paces every byte, so its rounds differ little), DL_BENCH_WIN32
+# paces every byte, so its rounds differ little), DL_BENCH_PACKS (1, the
+# default: releases are published as dmyayin does by default, their small files
+# also in packs; 0: with --paketsiz, every file on its own, as before packs),
+# DL_BENCH_WIN32
 # (a folder holding the shipped 32-bit Launcher.exe: its fresh install of the
 # large release runs under wine too, for its peak memory; bench/win32_launcher.sh).
 # shellcheck disable=SC2317  # functions reached through timed and trap
@@ -84,6 +87,8 @@ if [ "${DL_BENCH_LINE-40 100}" != 0 ] && [ -n "${DL_BENCH_LINE-40 100}" ]; then
   read -r line_rtt_ms line_mbit <<<"${DL_BENCH_LINE-40 100}"
 fi
 line_repeats=${DL_BENCH_LINE_REPEATS:-1}
+pack_option=
+[ "${DL_BENCH_PACKS:-1}" = 0 ] && pack_option=--paketsiz
 key=$here/tests/keys/dev_release_key.pem
 
 for tool in nginx curl aria2c sha256sum openssl xargs find python3; do
@@ -129,10 +134,12 @@ prepare_release() {
   esac
   # Signed again whenever the way of signing changes.
   local signed
-  signed="manifest --calistir ''; imzala $(sha256sum <"$key" | cut -c1-16)"
+  signed="manifest --calistir '' $pack_option; imzala $(sha256sum <"$key" | cut -c1-16)"
   if [ ! -s "$folder/manifest.json.sig" ] || [ "$(cat "$folder/.signed" 2>/dev/null)" != "$signed" ]; then
-    rm -f "$folder/manifest.json" "$folder/manifest.json.sig" "$folder/.signed"
-    if ! "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir "" >"$work/dmyayin.out" 2>&1 ||
+    rm -rf "$folder/manifest.json" "$folder/manifest.json.sig" "$folder/.signed" "$folder/packs"
+    # shellcheck disable=SC2086  # no option, or one word
+    if ! "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir "" $pack_option \
+      >"$work/dmyayin.out" 2>&1 ||
       ! "$bin/dmyayin" imzala "$folder/manifest.json" "$key" >>"$work/dmyayin.out" 2>&1; then
       cat "$work/dmyayin.out" >&2
       rm -f "$folder/manifest.json" "$folder/manifest.json.sig"
@@ -742,6 +749,20 @@ if [ -n "$line_rtt_ms" ]; then
         function ratio(x, y) { return (x == "" || y == "") ? "-" : sprintf("%.2fx", x / y) }
         BEGIN { printf "%-13s %-22s %10s %10s %10s %10s %10s\n", rel, c, sec(a), ratio(a, ao), sec(b), ratio(b, bo), ratio(b, a) }'
     done
+    # The bar over the line: the release's bytes at the line's rate plus ten
+    # round trips, with a fifth to spare; and curl with 8 transfers at least
+    # three times the launcher's time.
+    awk -F'\t' -v rel="$rel" -v mbit="$line_mbit" -v rtt="$line_rtt_ms" \
+      -v ours="${best[fresh install $rel, line|launcher (4 workers)]:-}" \
+      -v curl8="${best[fresh install $rel, line|curl --parallel-max 8]:-}" '
+      { bytes += $1 }
+      END {
+        bound = 1.2 * (bytes * 8 / (mbit * 1e6) + 10 * rtt / 1000)
+        verdict = ours == "" ? "-" : (ours <= bound ? "met" : "NOT met")
+        printf "%-13s %-22s %10s %10s %10.3f %10s  launcher within 1.2 x (bytes / rate + 10 round trips): %s", rel, "bar", "", "", bound, "", verdict
+        if (ours != "" && curl8 != "") printf "; curl --parallel-max 8 / launcher %.2fx (%s 3x)", curl8 / ours, (curl8 >= 3 * ours ? "at least" : "NOT at least")
+        printf "\n"
+      }' "${folders[$rel]}/list.tsv"
   done
   [ -z "$line_summary" ] || echo "$line_summary"
 fi

@@ -135,7 +135,7 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
       {"--calistir", true}, {"--arguman", true},    {"--calisma-klasoru", true}, {"--yoksay", true},
       {"--kaldir", true},   {"--bir-kez", true},    {"--fazlalari-sil", false},  {"--taban-url", true},
       {"--uretim", true},   {"--gecerlilik", true}, {"--yansi", true},           {"--urun", true},
-      {"--kanal", true}};
+      {"--kanal", true},    {"--paketsiz", false}};
   ParsedArgs parsed;
   if (const int code = Prepare("manifest", args, kSpecs, 2, 2, output, parsed); code >= 0) return code;
   ReleaseOptions options;
@@ -150,6 +150,7 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   options.mirrors = parsed.All("--yansi");
   options.product = parsed.Last("--urun");
   options.channel = parsed.Last("--kanal");
+  if (parsed.Has("--paketsiz")) options.packMemberMaxSize = 0;
   if (parsed.Has("--taban-url") && options.baseUrl.empty())
     return UsageError(output, "manifest", "--taban-url boş olamaz");
   if (parsed.Has("--uretim") && parsed.Last("--uretim").empty())
@@ -180,7 +181,8 @@ int MakeManifest(const std::vector<std::string>& args, const PublisherOutput& ou
   for (const ManifestFile& file : build.manifest.files) onceCount += file.once ? 1 : 0;
   output.out("manifest yazıldı: " + parsed.positional[1] + FormatNarrow(" (%zu dosya, ", build.manifest.files.size()) +
              Bytes(build.totalBytes) +
-             FormatNarrow(", %zu bir-kez, %zu kaldırılacak; üretim ", onceCount, build.manifest.remove.size()) +
+             FormatNarrow(", %zu bir-kez, %zu kaldırılacak, %zu paket; üretim ", onceCount,
+                          build.manifest.remove.size(), build.packs.size()) +
              build.manifest.generatedAtUtc +
              (build.manifest.expiresUtc.empty() ? "" : ", geçerlilik sonu " + build.manifest.expiresUtc) + ")");
   return kPublisherOk;

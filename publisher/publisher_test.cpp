@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
+#include "crypto/sha256.h"
 #include "publisher/publisher.h"
 #include "publisher/publisher_usage.h"
 #include "release/manifest.h"
@@ -64,7 +65,7 @@ TEST_F(PublisherTest, KeyManifestSignAndVerifyWorkTogether) {
       << err_;
   EXPECT_EQ(err_, kSweepWarning + "\n");
   EXPECT_EQ(out_, "manifest yazıldı: " + At("yayin/manifest.json") +
-                      " (2 dosya, 8 B, 1 bir-kez, 0 kaldırılacak; üretim 2026-12-01T10:00:00Z)\n");
+                      " (2 dosya, 8 B, 1 bir-kez, 0 kaldırılacak, 1 paket; üretim 2026-12-01T10:00:00Z)\n");
 
   ASSERT_EQ(Run({"imzala", At("yayin/manifest.json"), At("k.pem")}), kPublisherOk) << err_;
   EXPECT_TRUE(StatFile(temp_.Join("yayin/manifest.json.sig")).exists);
@@ -72,10 +73,20 @@ TEST_F(PublisherTest, KeyManifestSignAndVerifyWorkTogether) {
   ASSERT_EQ(Run({"dogrula", At("yayin"), "--anahtar", publicHex}), kPublisherOk) << err_;
   EXPECT_EQ(out_.rfind("YAYIN DOĞRU: imza geçerli", 0), 0u) << out_;
 
+  // One pack holds both files in path order; wrong bytes there are a problem.
+  const std::string pack = "yayin/packs/" + Sha256Hex("oyunayar", 8) + ".dlpak";
+  Put(pack, "oyunAYAR");
+  EXPECT_EQ(Run({"dogrula", At("yayin"), "--anahtar", publicHex}), kPublisherFailed);
+  EXPECT_NE(err_.find("paketteki baytlar dosyanın SHA-256'sını vermiyor: Option.ini"), std::string::npos) << err_;
+  Put(pack, "oyunayar");
+
   Put("yayin/files/Option.ini", "AYAR");
   EXPECT_EQ(Run({"dogrula", At("yayin"), "--anahtar", publicHex}), kPublisherFailed);
   EXPECT_EQ(err_, "içerik farklı (SHA-256 tutmuyor): Option.ini\n");
   EXPECT_EQ(out_.rfind("YAYIN HATALI (1 sorun)", 0), 0u) << out_;
+
+  ASSERT_EQ(Run({"manifest", At("yayin/files"), At("yayin/manifest.json"), "--paketsiz"}), kPublisherOk) << err_;
+  EXPECT_NE(out_.find(", 0 paket;"), std::string::npos) << out_;
 }
 
 // The generation time guards every later release against rollback on the

@@ -57,6 +57,10 @@ constexpr char kManifestUsage[] =
     "                             Ürün adıyla derlenmiş launcher'lar yalnız aynı ürünü ve\n"
     "                             kanalı adlandıran manifesti kabul eder\n"
     "  --kanal AD                 --urun ile: yayının kanalı (channel; ör. test, canli)\n"
+    "  --paketsiz                 küçük dosyalar (256 KiB'a kadar) paketlere konmasın. Varsayılan:\n"
+    "                             manifestin yanındaki packs/ altında 8 MiB'lık paketlere de\n"
+    "                             yazılır; yeni launcher'lar onları az istekle indirir, eskiler\n"
+    "                             tek tek dosyaları (files/ altında kalırlar)\n"
     "  Dosyalar yol baytlarına göre sıralanır. Büyük klasörlerde ilerleme 2 saniyede bir\n"
     "  stderr'e yazılır; sonunda stdout'a tek satır özet yazılır.";
 

@@ -28,6 +28,8 @@ struct Listed {
   std::string sha256;
   bool once = false;
   std::string blockIndex;  // the stored index, for large files
+  int32_t pack = -1;       // index into the build's packs, -1: loose only
+  uint64_t packOffset = 0;
 };
 
 void CheckLaunch(const ReleaseOptions& options, const std::vector<Listed>& listed, std::string& exe, std::string& dir,
@@ -189,6 +191,27 @@ bool HashAll(std::vector<Listed>& listed, uint64_t minIndexSize, const BuildProg
   return build.problems.empty();
 }
 
+// Small files also go into packs, in path order: files a run installs
+// together then sit together, and a repair's few files are ranges of them.
+bool PackSmallFiles(const ReleaseOptions& options, std::vector<Listed>& listed, ReleaseBuild& build) {
+  if (options.packMemberMaxSize == 0) return true;
+  std::vector<PackCandidate>& candidates = build.packCandidates;
+  candidates.reserve(listed.size());
+  for (const Listed& one : listed) {
+    PackCandidate& candidate = candidates.emplace_back();
+    candidate.fullPath = one.file.fullPath;
+    candidate.releasePath = one.file.path;
+    candidate.size = one.file.size;
+    candidate.sha256 = one.sha256;
+  }
+  if (!MakePacks(candidates, options.packMemberMaxSize, options.packMaxSize, build.packs, build.problems)) return false;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    listed[i].pack = candidates[i].pack;
+    listed[i].packOffset = candidates[i].offset;
+  }
+  return true;
+}
+
 JsonValue StringArray(const std::vector<std::string>& texts) {
   JsonValue array(JsonKind::Array);
   for (const std::string& text : texts) array.Append(JsonValue(text));
@@ -196,7 +219,8 @@ JsonValue StringArray(const std::vector<std::string>& texts) {
 }
 
 std::string Document(const ReleaseOptions& options, const std::string& exe, const std::string& dir,
-                     const std::vector<std::string>& remove, const std::vector<Listed>& listed) {
+                     const std::vector<std::string>& remove, const std::vector<Listed>& listed,
+                     const std::vector<ReleasePack>& packs) {
   JsonValue root(JsonKind::Object);
   root.Set("format", JsonValue(1));
   root.Set("generatedAtUtc", JsonValue(options.generatedAtUtc.empty() ? IsoUtcNow() : options.generatedAtUtc));
@@ -215,6 +239,16 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
   root.Set("ignore", StringArray(ignore));
   root.Set("remove", StringArray(remove));
   if (!options.mirrors.empty()) root.Set("mirrors", StringArray(options.mirrors));
+  if (!packs.empty()) {
+    JsonValue list(JsonKind::Array);
+    for (const ReleasePack& pack : packs) {
+      JsonValue entry(JsonKind::Object);
+      entry.Set("path", JsonValue(pack.path));
+      entry.Set("size", JsonValue(static_cast<int64_t>(pack.size)));
+      list.Append(std::move(entry));
+    }
+    root.Set("packs", std::move(list));
+  }
   JsonValue files(JsonKind::Array);
   for (const Listed& one : listed) {
     JsonValue entry(JsonKind::Object);
@@ -227,6 +261,12 @@ std::string Document(const ReleaseOptions& options, const std::string& exe, cons
       index.Set("size", JsonValue(static_cast<int64_t>(one.blockIndex.size())));
       index.Set("sha256", JsonValue(Sha256Hex(one.blockIndex.data(), one.blockIndex.size())));
       entry.Set("blockIndex", std::move(index));
+    }
+    if (one.pack >= 0) {
+      JsonValue place(JsonKind::Object);
+      place.Set("index", JsonValue(static_cast<int64_t>(one.pack)));
+      place.Set("offset", JsonValue(static_cast<int64_t>(one.packOffset)));
+      entry.Set("pack", std::move(place));
     }
     files.Append(std::move(entry));
   }
@@ -243,7 +283,7 @@ ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions&
   if (!ListContent(contentDir, files, build.problems)) return build;
   std::vector<Listed> listed;
   listed.reserve(files.size());
-  for (ContentFile& file : files) listed.push_back(Listed{std::move(file), {}, false, {}});
+  for (ContentFile& file : files) listed.push_back(Listed{std::move(file), {}, false, {}, -1, 0});
 
   CheckOptions(options, build);
   CheckCaseTwins(listed, build);
@@ -255,8 +295,9 @@ ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions&
   // Refuse before the long part: hashing a large folder only to be told about a name.
   if (!build.problems.empty()) return build;
   if (!HashAll(listed, options.blockIndexMinSize, progress, build)) return build;
+  if (!PackSmallFiles(options, listed, build)) return build;
 
-  std::string text = Document(options, exe, dir, remove, listed);
+  std::string text = Document(options, exe, dir, remove, listed, build.packs);
   Manifest parsed;
   std::string error;
   if (!ParseManifest(text.data(), text.size(), parsed, error)) {
@@ -288,9 +329,30 @@ ReleaseBuild BuildRelease(const std::wstring& contentDir, const std::wstring& ma
                                ToUtf8(JoinPath(releaseFolder, kBlockIndexFolder)));
     return refused;
   }
+  if (RelativeToRoot(contentDir, JoinPath(releaseFolder, std::string(kPackFolder) + "x"), inside)) {
+    ReleaseBuild refused;
+    refused.problems.push_back("paketler içerik klasörünün içine yazılamaz: " +
+                               ToUtf8(JoinPath(releaseFolder, kPackFolder)));
+    return refused;
+  }
   ReleaseBuild build = BuildManifest(contentDir, options, progress);
   if (!build.ok) return build;
   uint32_t error = 0;
+  std::string bytes;
+  for (const ReleasePack& pack : build.packs) {
+    std::string problem;
+    const std::wstring target = JoinPath(releaseFolder, pack.path);
+    if (!PackBytes(build.packCandidates, pack, bytes, problem)) {
+      build.problems.push_back(problem);
+      build.ok = false;
+      return build;
+    }
+    if (!WriteFileAtomic(target, bytes.data(), bytes.size(), &error)) {
+      build.problems.push_back("paket yazılamadı: " + ToUtf8(target) + " - " + ToUtf8(WindowsErrorText(error)));
+      build.ok = false;
+      return build;
+    }
+  }
   for (const auto& [path, stored] : build.blockIndexes) {
     const std::wstring target = JoinPath(releaseFolder, BlockIndexRelativePath(path));
     if (!WriteFileAtomic(target, stored.data(), stored.size(), &error)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "delta/block_index_location.h"
+#include "publisher/release_packs.h"
 #include "release/manifest.h"
 
 namespace dl {
@@ -45,6 +46,12 @@ struct ReleaseOptions {
   // Files of at least this many bytes get a block index ("blocks/" beside the
   // manifest) so launchers can fetch only their changed blocks; 0: none.
   uint64_t blockIndexMinSize = kDefaultBlockIndexMinSize;
+  // Files of 1 byte up to this size also travel in packs of at most
+  // `packMaxSize` bytes ("packs/" beside the manifest; the manifest's "packs"
+  // and each member's "pack"), the loose files staying where they are; 0: no
+  // packs.
+  uint64_t packMemberMaxSize = kDefaultPackMemberMaxSize;
+  uint64_t packMaxSize = kDefaultPackMaxSize;
 };
 
 struct BuildProgress {
@@ -67,6 +74,9 @@ struct ReleaseBuild {
   uint64_t totalBytes = 0;
   // The block indexes the manifest names: release path of the file, stored index.
   std::vector<std::pair<std::string, std::string>> blockIndexes;
+  // The packs the manifest names and the files they are made of.
+  std::vector<ReleasePack> packs;
+  std::vector<PackCandidate> packCandidates;
 };
 
 // Lists and hashes the content folder and makes the manifest document; the
@@ -74,10 +84,10 @@ struct ReleaseBuild {
 ReleaseBuild BuildManifest(const std::wstring& contentDir, const ReleaseOptions& options,
                            const BuildProgressFn& progress = {});
 
-// BuildManifest, then writes the block indexes below "blocks/" beside
-// `manifestPath` and the document to `manifestPath`, each with WriteFileAtomic
-// (creating folders). The manifest comes last: a launcher never reads one that
-// names an index not yet there. On a problem before writing nothing is written.
+// BuildManifest, then writes the block indexes below "blocks/" and the packs
+// below "packs/" beside `manifestPath` and the document to `manifestPath`, each
+// with WriteFileAtomic (creating folders). The manifest comes last: a launcher
+// never reads one that names an index or a pack not yet there. On a problem before writing nothing is written.
 ReleaseBuild BuildRelease(const std::wstring& contentDir, const std::wstring& manifestPath,
                           const ReleaseOptions& options, const BuildProgressFn& progress = {});
 

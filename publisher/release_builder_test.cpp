@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ops.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -252,6 +253,66 @@ TEST_F(ReleaseBuilderTest, BlockIndexesMayNotBeWrittenIntoTheContentFolder) {
   ASSERT_EQ(build.problems.size(), 1u);
   EXPECT_TRUE(StartsWith(build.problems[0], "blok dizinleri içerik klasörünün içine yazılamaz")) << build.problems[0];
   EXPECT_FALSE(StatFile(temp_.Join("files/manifest.json")).exists);
+}
+
+// Small files also lie in packs beside the manifest, in path order, each
+// named by its bytes' digest; the loose files stay, and the manifest names
+// every member's place, which the launcher's reader takes as written.
+TEST_F(ReleaseBuilderTest, SmallFilesAlsoGoIntoBoundedPacksInPathOrder) {
+  const std::vector<std::pair<std::string, std::string>> small = {{"a/bir.cfg", std::string(300, '1')},
+                                                                  {"a/iki.png", std::string(500, '2')},
+                                                                  {"b/uc.lua", std::string(400, '3')},
+                                                                  {"c/dort.txt", std::string(10, '4')}};
+  for (const auto& [path, content] : small) Put(path, content);
+  Put("b/buyuk.dat", std::string(5000, 'B'));  // over the member size: loose only
+  Put("bos.txt", "");                          // nothing to fetch: loose only
+  ReleaseOptions options;
+  options.packMemberMaxSize = 1000;
+  options.packMaxSize = 800;
+  const ReleaseBuild build = Build(options);
+  ASSERT_TRUE(build.ok) << Joined(build.problems);
+
+  // 300 + 500 fit into one pack of 800; 400 + 10 make the second.
+  const Manifest& manifest = build.manifest;
+  ASSERT_EQ(manifest.packs.size(), 2u) << build.manifestText;
+  EXPECT_EQ(manifest.droppedPackReferences, 0u);
+  std::string packs[2];
+  for (size_t p = 0; p < 2; ++p) {
+    ASSERT_TRUE(ReadWholeFile(temp_.Join(manifest.packs[p].path), packs[p])) << manifest.packs[p].path;
+    EXPECT_EQ(manifest.packs[p].path, "packs/" + Sha256Hex(packs[p].data(), packs[p].size()) + ".dlpak");
+    EXPECT_EQ(static_cast<int64_t>(packs[p].size()), manifest.packs[p].size);
+  }
+  EXPECT_EQ(packs[0], small[0].second + small[1].second);
+  EXPECT_EQ(packs[1], small[2].second + small[3].second);
+  for (const ManifestFile& file : manifest.files) {
+    std::string loose;
+    ASSERT_TRUE(ReadWholeFile(temp_.Join("files/" + file.path), loose)) << file.path;
+    if (file.size == 0 || file.size > 1000) {
+      EXPECT_EQ(file.pack, -1) << file.path;
+      continue;
+    }
+    ASSERT_GE(file.pack, 0) << file.path;
+    EXPECT_EQ(packs[file.pack].substr(static_cast<size_t>(file.packOffset), static_cast<size_t>(file.size)), loose)
+        << file.path;
+  }
+
+  // Turned off, the same release names no pack and writes none.
+  ASSERT_TRUE(DeleteFileAt(temp_.Join(manifest.packs[0].path)));
+  options.packMemberMaxSize = 0;
+  const ReleaseBuild plain = Build(options);
+  ASSERT_TRUE(plain.ok) << Joined(plain.problems);
+  EXPECT_TRUE(plain.manifest.packs.empty());
+  EXPECT_EQ(plain.manifestText.find("\"pack"), std::string::npos) << plain.manifestText;
+  EXPECT_FALSE(StatFile(temp_.Join(manifest.packs[0].path)).exists);
+}
+
+TEST_F(ReleaseBuilderTest, PacksMayNotBeWrittenIntoTheContentFolder) {
+  Put("a.pak", "a");
+  const ReleaseBuild build =
+      BuildRelease(temp_.Join("files/packs"), temp_.Join("files/manifest.json"), ReleaseOptions{});
+  EXPECT_FALSE(build.ok);
+  ASSERT_EQ(build.problems.size(), 1u);
+  EXPECT_TRUE(StartsWith(build.problems[0], "paketler içerik klasörünün içine yazılamaz")) << build.problems[0];
 }
 
 }  // namespace

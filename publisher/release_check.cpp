@@ -82,6 +82,39 @@ void CheckBlockIndexes(const std::wstring& releaseFolder, const Manifest& manife
   }
 }
 
+// The packs the manifest names, beside it: present, of the named size, and
+// holding each member's bytes where its entry says. The launcher would fall
+// back to the loose files, so a wrong pack costs the players time, not data.
+// One pack is held at a time.
+void CheckPacks(const std::wstring& releaseFolder, const Manifest& manifest, ReleaseCheck& check) {
+  if (manifest.droppedPackReferences > 0)
+    check.problems.push_back(FormatNarrow("%u dosyanın paket bilgisi tutarsız; launcher onları tek tek indirir",
+                                          static_cast<unsigned>(manifest.droppedPackReferences)));
+  std::vector<std::vector<const ManifestFile*>> members(manifest.packs.size());
+  for (const ManifestFile& file : manifest.files)
+    if (file.pack >= 0) members[static_cast<size_t>(file.pack)].push_back(&file);
+  std::string stored;
+  for (size_t i = 0; i < manifest.packs.size(); ++i) {
+    const ManifestPack& pack = manifest.packs[i];
+    if (pack.path.empty()) {
+      check.problems.push_back(FormatNarrow("packs[%zu] kullanılamıyor (yol ya da boyut geçersiz)", i));
+      continue;
+    }
+    if (!ReadWholeFile(JoinPath(releaseFolder, pack.path), stored)) {
+      check.problems.push_back("paket yok: " + pack.path);
+      continue;
+    }
+    if (stored.size() != static_cast<uint64_t>(pack.size)) {
+      check.problems.push_back("paketin boyutu manifesttekiyle aynı değil: " + pack.path);
+      continue;
+    }
+    for (const ManifestFile* file : members[i])
+      if (Sha256Hex(stored.data() + file->packOffset, static_cast<size_t>(file->size)) != file->sha256)
+        check.problems.push_back("paketteki baytlar dosyanın SHA-256'sını vermiyor: " + file->path + " (" + pack.path +
+                                 ")");
+  }
+}
+
 }  // namespace
 
 bool LocalContentFolder(const std::wstring& releaseFolder, const std::string& baseUrl, std::wstring& folder) {
@@ -159,6 +192,7 @@ ReleaseCheck CheckRelease(const std::wstring& releaseFolder, const std::vector<R
     check.problems.push_back("manifestin geçerliliği " + manifest.expiresUtc +
                              " tarihinde bitti; launcher'lar bu yayını reddeder (yeniden yayımlayın)");
   CheckBlockIndexes(releaseFolder, manifest, check);
+  CheckPacks(releaseFolder, manifest, check);
 
   if (!manifest.baseUrl.empty() && manifest.baseUrl.back() != '/') {
     // The launcher puts each path straight after this text.

@@ -56,6 +56,31 @@ void ReadMirrors(const JsonValue& root, std::vector<std::string>& mirrors) {
     if (item.kind == JsonKind::String) AddMirrorEntry(item.text, mirrors);
 }
 
+// Elements of other types keep their place as unusable packs.
+void ReadPacks(const JsonValue& root, std::vector<ManifestPack>& packs) {
+  const JsonValue* list = root.Find("packs");
+  if (list == nullptr || list->kind != JsonKind::Array) return;
+  packs.reserve(list->items.size());
+  for (const JsonValue& item : list->items) {
+    const JsonValue* path = item.kind == JsonKind::Object ? item.Find("path") : nullptr;
+    const JsonValue* size = item.kind == JsonKind::Object ? item.Find("size") : nullptr;
+    const bool typed = path != nullptr && path->kind == JsonKind::String && size != nullptr &&
+                       size->kind == JsonKind::Number && size->isInteger;
+    AddPackEntry(typed, typed ? std::string_view(path->text) : std::string_view(), typed ? size->integer : 0, packs);
+  }
+}
+
+// Integers only; anything else reads as `typed` false.
+void ReadPackReference(const JsonValue& item, ManifestFile& file) {
+  const JsonValue* reference = item.Find("pack");
+  if (reference == nullptr) return;
+  const JsonValue* index = reference->Find("index");
+  const JsonValue* offset = reference->Find("offset");
+  const bool typed = index != nullptr && index->kind == JsonKind::Number && index->isInteger && offset != nullptr &&
+                     offset->kind == JsonKind::Number && offset->isInteger;
+  TakePackReference(typed, typed ? index->integer : 0, typed ? offset->integer : 0, file);
+}
+
 // Repeated entries are harmless for deletion, so later ones are dropped quietly.
 bool ReadRemove(const JsonValue& root, std::vector<std::string>& remove, std::string& error) {
   const JsonValue* list = root.Find("remove");
@@ -88,6 +113,7 @@ bool ReadFile(const JsonValue& item, size_t index, ManifestFile& file, std::stri
   if (indexSize != nullptr && indexSize->kind == JsonKind::Number && indexSize->isInteger && indexSha != nullptr &&
       indexSha->kind == JsonKind::String)
     AcceptBlockIndex(indexSize->integer, indexSha->text, file);
+  ReadPackReference(item, file);
   return true;
 }
 
@@ -124,11 +150,14 @@ bool ReadTree(const char* data, size_t length, Manifest& manifest, std::string& 
   if (!NormalizeLaunch(manifest, error)) return false;
   ReadIgnore(root, manifest.ignore);
   ReadMirrors(root, manifest.mirrors);
+  ReadPacks(root, manifest.packs);
   if (!ReadRemove(root, manifest.remove, error)) return false;
   const JsonValue* list = root.Find("files");
   PathKeySet fileKeys(list != nullptr ? list->items.size() : 0);
   if (!ReadFiles(root, manifest.files, fileKeys, error)) return false;
-  return CheckRemoveAgainstFiles(manifest.remove, fileKeys, error);
+  if (!CheckRemoveAgainstFiles(manifest.remove, fileKeys, error)) return false;
+  SettlePackReferences(manifest);
+  return true;
 }
 
 }  // namespace

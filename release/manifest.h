@@ -24,6 +24,21 @@ struct ManifestFile {
   // as none: the key is an optional addition and never refuses a manifest.
   int64_t blockIndexSize = 0;
   std::string blockIndexSha256;
+  // Where the file's bytes also lie inside one of the release's packs
+  // ("pack": {"index", "offset"}): an index into Manifest::packs and the
+  // offset of its first byte there; -1 when the file is only served loose.
+  // A reference that does not fit its pack counts as none (see packs).
+  int32_t pack = -1;
+  int64_t packOffset = 0;
+};
+
+// One pack of small files ("packs"): where it lies relative to the manifest's
+// own URL (A-Z a-z 0-9 - . _ and '/' only, a valid relative path, so it is a
+// URL path as written) and its size. An entry that is not such a pack keeps
+// its place in the list with an empty path, so the indexes of the others hold.
+struct ManifestPack {
+  std::string path;
+  int64_t size = 0;
 };
 
 struct Manifest {
@@ -60,6 +75,13 @@ struct Manifest {
   // release for another (product_check.h); one built for none ignores them.
   std::string product;
   std::string channel;
+  // Packs holding copies of small files ("packs"), an optional addition: a
+  // list of another type counts as none. After a parse every file's pack
+  // reference lies inside a usable pack, and no two members of a pack
+  // overlap; references that broke either rule were dropped (the files are
+  // then fetched loose) and counted here, so the run can say so.
+  std::vector<ManifestPack> packs;
+  uint32_t droppedPackReferences = 0;
 };
 
 inline constexpr size_t kMaxManifestMirrors = 16;

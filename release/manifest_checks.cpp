@@ -1,6 +1,8 @@
 #include "release/manifest_checks.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "base/format.h"
@@ -89,6 +91,76 @@ void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file)
   if (size <= 0 || size > kLargestIndex || !IsSha256Hex(digest)) return;
   file.blockIndexSize = size;
   file.blockIndexSha256 = std::move(digest);
+}
+
+namespace {
+
+// Packs are small by design; a larger size is no pack of ours.
+constexpr int64_t kLargestPack = 1ll << 40;
+
+// Joined to the manifest's URL as written: only characters that need no
+// escaping, and a path that stays below the manifest's folder.
+bool IsSafePackPath(std::string_view path) {
+  if (path.empty() || path.size() > 255 ||
+      path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._/") !=
+          std::string_view::npos)
+    return false;
+  std::string normalized;
+  return ValidateRelativePath(path, normalized, nullptr) && normalized == path;
+}
+
+}  // namespace
+
+void AddPackEntry(bool typed, std::string_view path, int64_t size, std::vector<ManifestPack>& packs) {
+  ManifestPack& pack = packs.emplace_back();
+  if (!typed || size <= 0 || size > kLargestPack || !IsSafePackPath(path)) return;
+  pack.path.assign(path);
+  pack.size = size;
+}
+
+void TakePackReference(bool typed, int64_t index, int64_t offset, ManifestFile& file) {
+  const bool fits = typed && index >= 0 && index < std::numeric_limits<int32_t>::max();
+  file.pack = fits ? static_cast<int32_t>(index) : std::numeric_limits<int32_t>::max();
+  file.packOffset = fits ? offset : 0;
+}
+
+void SettlePackReferences(Manifest& manifest) {
+  std::vector<ManifestPack>& packs = manifest.packs;
+  std::unordered_set<std::string_view> named;
+  for (ManifestPack& pack : packs)
+    if (!pack.path.empty() && !named.insert(pack.path).second) pack.path.clear();
+  struct Member {
+    int32_t pack;
+    int64_t offset;
+    size_t file;
+  };
+  std::vector<Member> members;
+  const auto drop = [&manifest](ManifestFile& file) {
+    file.pack = -1;
+    file.packOffset = 0;
+    ++manifest.droppedPackReferences;
+  };
+  for (size_t i = 0; i < manifest.files.size(); ++i) {
+    ManifestFile& file = manifest.files[i];
+    if (file.pack < 0) continue;
+    const size_t index = static_cast<size_t>(file.pack);
+    // Sizes are at most kLargestPack here, so the subtraction cannot wrap.
+    if (index >= packs.size() || packs[index].path.empty() || file.size <= 0 || file.size > packs[index].size ||
+        file.packOffset < 0 || file.packOffset > packs[index].size - file.size) {
+      drop(file);
+      continue;
+    }
+    members.push_back({file.pack, file.packOffset, i});
+  }
+  std::sort(members.begin(), members.end(),
+            [](const Member& a, const Member& b) { return a.pack != b.pack ? a.pack < b.pack : a.offset < b.offset; });
+  std::vector<bool> overlapping(packs.size(), false);
+  for (size_t i = 1; i < members.size(); ++i)
+    if (members[i].pack == members[i - 1].pack &&
+        members[i - 1].offset + manifest.files[members[i - 1].file].size > members[i].offset)
+      overlapping[static_cast<size_t>(members[i].pack)] = true;
+  for (const Member& member : members)
+    if (overlapping[static_cast<size_t>(member.pack)]) drop(manifest.files[member.file]);
 }
 
 void AddMirrorEntry(std::string_view text, std::vector<std::string>& mirrors) {

@@ -33,6 +33,22 @@ bool CheckFile(std::string_view path, int64_t size, std::string_view sha256, boo
 // size from 1 byte to 256 MiB and a SHA-256); anything else leaves none.
 void AcceptBlockIndex(int64_t size, std::string_view sha256, ManifestFile& file);
 
+// One element of "packs" whose members have the right types (`typed` false
+// otherwise): appended as given when it is a usable pack, else as an entry
+// with an empty path, so later indexes keep their meaning.
+void AddPackEntry(bool typed, std::string_view path, int64_t size, std::vector<ManifestPack>& packs);
+
+// A file entry's "pack" object: `typed` when its "index" and "offset" are both
+// integers. Any present reference is kept for SettlePackReferences to judge,
+// an unusable one as an index no list reaches.
+void TakePackReference(bool typed, int64_t index, int64_t offset, ManifestFile& file);
+
+// Checks every file's pack reference against the packs once both lists are
+// read: a reference outside the list, to an unusable pack, or past its end is
+// dropped; a pack whose members overlap loses all its members, and so does an
+// entry naming a pack an earlier entry names. Each dropped reference is counted.
+void SettlePackReferences(Manifest& manifest);
+
 // One text of "mirrors": kept when it is not empty and the list has room
 // (kMaxManifestMirrors); what it says is the sync run's to judge.
 void AddMirrorEntry(std::string_view text, std::vector<std::string>& mirrors);

@@ -138,6 +138,94 @@ bool ReadBlockIndex(JsonCursor& cursor, int64_t& size, std::string& sha256) {
   return !cursor.failed();
 }
 
+// An integer member of a pack entry or reference; another type leaves
+// `typed` false. A repeated member gives up.
+bool ReadWhole(JsonCursor& cursor, unsigned& seen, unsigned bit, int64_t& value, bool& typed) {
+  JsonKind kind = JsonKind::Null;
+  if (!FirstTime(seen, bit) || !cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Number) {
+    typed = false;
+    return cursor.Skip();
+  }
+  return cursor.Integer(value);
+}
+
+// "pack" of a file entry: {"index", "offset"}; see TakePackReference.
+bool ReadPackReference(JsonCursor& cursor, ManifestFile& file) {
+  JsonKind kind = JsonKind::Null;
+  if (!cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Object) {
+    TakePackReference(false, 0, 0, file);
+    return cursor.Skip();
+  }
+  if (!cursor.BeginObject()) return false;
+  unsigned seen = 0;
+  bool typed = true;
+  int64_t index = 0;
+  int64_t offset = 0;
+  std::string_view key;
+  while (cursor.NextMember(key)) {
+    bool ok = true;
+    if (key == "index") {
+      ok = ReadWhole(cursor, seen, 1, index, typed);
+    } else if (key == "offset") {
+      ok = ReadWhole(cursor, seen, 2, offset, typed);
+    } else {
+      ok = cursor.Skip();
+    }
+    if (!ok) return false;
+  }
+  TakePackReference(typed && seen == 3, index, offset, file);
+  return !cursor.failed();
+}
+
+// One element of "packs"; see AddPackEntry.
+bool ReadPack(JsonCursor& cursor, std::vector<ManifestPack>& packs) {
+  JsonKind kind = JsonKind::Null;
+  if (!cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Object) {
+    AddPackEntry(false, {}, 0, packs);
+    return cursor.Skip();
+  }
+  if (!cursor.BeginObject()) return false;
+  unsigned seen = 0;
+  bool typed = true;
+  int64_t size = 0;
+  std::string path;
+  std::string_view key;
+  std::string_view text;
+  while (cursor.NextMember(key)) {
+    bool ok = true;
+    if (key == "path") {
+      ok = FirstTime(seen, 1) && cursor.Peek(kind);
+      if (ok && kind == JsonKind::String) {
+        ok = cursor.String(text);
+        path.assign(text);
+      } else if (ok) {
+        typed = false;
+        ok = cursor.Skip();
+      }
+    } else if (key == "size") {
+      ok = ReadWhole(cursor, seen, 2, size, typed);
+    } else {
+      ok = cursor.Skip();
+    }
+    if (!ok) return false;
+  }
+  AddPackEntry(typed && seen == 3, path, size, packs);
+  return !cursor.failed();
+}
+
+bool ReadPacks(JsonCursor& cursor, std::vector<ManifestPack>& packs) {
+  JsonKind kind = JsonKind::Null;
+  if (!cursor.Peek(kind)) return false;
+  if (kind != JsonKind::Array) return cursor.Skip();
+  if (!cursor.BeginArray()) return false;
+  while (cursor.NextItem())
+    if (!ReadPack(cursor, packs)) return false;
+  return !cursor.failed();
+}
+
 bool ReadFile(JsonCursor& cursor, ManifestFile& file) {
   if (!cursor.BeginObject()) return false;
   int64_t indexSize = 0;
@@ -163,6 +251,8 @@ bool ReadFile(JsonCursor& cursor, ManifestFile& file) {
       ok = FirstTime(seen, 8) && ReadFlag(cursor, once);
     } else if (key == "blockIndex") {
       ok = FirstTime(seen, 16) && ReadBlockIndex(cursor, indexSize, indexSha256);
+    } else if (key == "pack") {
+      ok = FirstTime(seen, 32) && ReadPackReference(cursor, file);
     } else {
       ok = cursor.Skip();
     }
@@ -194,6 +284,7 @@ enum Member : unsigned {
   kMirrors = 512,
   kProduct = 1024,
   kChannel = 2048,
+  kPacks = 4096,
 };
 
 bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manifest& manifest,
@@ -212,6 +303,7 @@ bool ReadMember(JsonCursor& cursor, std::string_view key, unsigned& seen, Manife
   if (key == "launch") return FirstTime(seen, kLaunch) && ReadLaunch(cursor, manifest);
   if (key == "ignore") return FirstTime(seen, kIgnore) && ReadIgnore(cursor, manifest.ignore);
   if (key == "mirrors") return FirstTime(seen, kMirrors) && ReadMirrors(cursor, manifest.mirrors);
+  if (key == "packs") return FirstTime(seen, kPacks) && ReadPacks(cursor, manifest.packs);
   if (key == "remove") return FirstTime(seen, kRemove) && ReadStrings(cursor, remove);
   if (key == "files") return FirstTime(seen, kFiles) && ReadFiles(cursor, manifest.files);
   return cursor.Skip();
@@ -241,7 +333,9 @@ bool ReadManifestDirect(const char* data, size_t length, Manifest& manifest) {
   PathKeySet fileKeys(manifest.files.size());
   for (const ManifestFile& file : manifest.files)
     if (!fileKeys.Insert(file.path)) return false;
-  return CheckRemoveAgainstFiles(manifest.remove, fileKeys, unused);
+  if (!CheckRemoveAgainstFiles(manifest.remove, fileKeys, unused)) return false;
+  SettlePackReferences(manifest);
+  return true;
 }
 
 }  // namespace dl

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/path_validation.h"
@@ -41,9 +43,11 @@ std::string Describe(const Manifest& m) {
   for (const ManifestFile& f : m.files)
     out += "file=" + f.path + " | " + std::to_string(f.size) + " | " + f.sha256 + (f.once ? " | once" : "") +
            (f.blockIndexSize != 0 ? " | index " + std::to_string(f.blockIndexSize) + " " + f.blockIndexSha256 : "") +
-           "\n";
+           (f.pack >= 0 ? " | pack " + std::to_string(f.pack) + " " + std::to_string(f.packOffset) : "") + "\n";
   for (const std::string& path : m.remove) out += "remove=" + path + "\n";
   for (const std::string& mirror : m.mirrors) out += "mirror=" + mirror + "\n";
+  for (const ManifestPack& pack : m.packs) out += "pack=" + pack.path + " " + std::to_string(pack.size) + "\n";
+  out += "droppedPackReferences=" + std::to_string(m.droppedPackReferences) + "\n";
   return out;
 }
 
@@ -442,6 +446,11 @@ std::string RandomFileEntry(Random& rng) {
         "{\"size\":" + Maybe(rng, RandomSize(rng), 20) + ",\"sha256\":" + Maybe(rng, RandomDigest(rng), 20) + "}";
     members.push_back("\"blockIndex\":" + Maybe(rng, index, 20));
   }
+  if (rng.Percent(20)) {
+    const std::string reference = "{\"index\":" + Maybe(rng, std::to_string(rng.Below(3)), 10) +
+                                  ",\"offset\":" + Maybe(rng, RandomSize(rng), 10) + "}";
+    members.push_back("\"pack\":" + Maybe(rng, reference, 10));
+  }
   if (rng.Percent(10)) members.push_back("\"yorum\":" + std::string(rng.Pick(kOtherTypes)));
   for (size_t i = members.size(); i > 1; --i) std::swap(members[i - 1], members[rng.Below(i)]);
   std::string out = "{";
@@ -478,6 +487,14 @@ std::string RandomDocument(Random& rng) {
     std::string mirrors = "[";
     for (size_t i = rng.Below(4); i > 0; --i) mirrors += Maybe(rng, Quote("https://yansi.example/yama/"), 30) + ",";
     members.push_back("\"mirrors\":" + Maybe(rng, mirrors + "\"ftp://eski/\"]", 10));
+  }
+  if (rng.Percent(20)) {
+    std::string packs = "[";
+    for (size_t i = rng.Below(3); i > 0; --i)
+      packs +=
+          Maybe(rng, "{\"path\":" + Maybe(rng, "\"packs/a.dlpak\"", 10) + ",\"size\":" + RandomSize(rng) + "}", 10) +
+          ",";
+    members.push_back("\"packs\":" + Maybe(rng, packs + "{\"path\":\"p/b\",\"size\":2000000000}]", 10));
   }
   if (rng.Percent(40)) {
     std::string remove = "[";
@@ -527,6 +544,21 @@ std::string BrokenPromise(const Manifest& m) {
     if (f.size < 0) return "negative size " + f.path;
     if (!IsSha256Hex(f.sha256)) return "digest " + f.sha256;
     if (!fileKeys.insert(PathKey(f.path)).second) return "duplicate file " + f.path;
+  }
+  std::set<std::tuple<int32_t, int64_t, int64_t>> members;
+  for (const ManifestFile& f : m.files) {
+    if (f.pack < 0) continue;
+    if (static_cast<size_t>(f.pack) >= m.packs.size() || m.packs[static_cast<size_t>(f.pack)].path.empty())
+      return "pack index " + f.path;
+    if (f.packOffset < 0 || f.size <= 0 || f.packOffset + f.size > m.packs[static_cast<size_t>(f.pack)].size)
+      return "outside its pack " + f.path;
+    members.insert({f.pack, f.packOffset, f.size});
+  }
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    const auto next = std::next(it);
+    if (next != members.end() && std::get<0>(*next) == std::get<0>(*it) &&
+        std::get<1>(*it) + std::get<2>(*it) > std::get<1>(*next))
+      return "overlapping members";
   }
   std::set<std::string> removeKeys;
   for (const std::string& entry : m.remove) {

@@ -20,6 +20,7 @@
 #include "net/url.h"
 #include "release/path_key_set.h"
 #include "update/download/apply_pool.h"
+#include "update/download/pack_fetch.h"
 #include "update/download/run_pace.h"
 #include "update/local/moved_aside.h"
 #include "update/local/scan.h"
@@ -127,12 +128,18 @@ bool DownloadFiles(SyncRun& run, HttpClient& client, const std::string& manifest
   job.mirrors = mirrors;
   job.flushEachFile = FlushEachDownload(workList.size(), needed);
   job.workList = std::move(workList);
+  // Small files the release also keeps in packs come a pack at a time.
+  PackWork packs;
+  packs.requests = PlanPackRequests(manifest, job.workList);
+  if (!packs.requests.empty()) job.packs = &packs;
   std::wstring error;
   if (!RunDownloadPool(job, error)) {
     // Started workers finish the list; when none started, nothing was fetched.
     run.Log(L"HATA: " + error);
     const size_t taken = std::min<size_t>(job.nextIndex.load(), job.workList.size());
     for (size_t i = taken; i < job.workList.size(); ++i) CountFailed(run, manifest.files[job.workList[i]].path);
+    for (size_t i = std::min<size_t>(packs.next.load(), packs.requests.size()); i < packs.requests.size(); ++i)
+      for (size_t index : packs.requests[i].members) CountFailed(run, manifest.files[index].path);
   }
   // The pool's moves become durable together, before the cache vouches for them.
   uint32_t flushError = 0;
@@ -184,6 +191,9 @@ SyncResult Synchronise(SyncRun& run) {
   AdoptManifest(run, manifest);
   run.Log(FormatText(L"Manifest: %zu dosya, %s (üretim %s)", manifest.files.size(),
                      FormatBytes(TotalSize(manifest)).c_str(), ToUtf16(manifest.generatedAtUtc).c_str()));
+  if (manifest.droppedPackReferences > 0)
+    run.Log(FormatText(L"UYARI: manifestin paket bilgisi %u dosya için tutarsız; bu dosyalar tek tek indirilecek",
+                       static_cast<unsigned>(manifest.droppedPackReferences)));
   NoteRunningClients(run);
 
   run.progress.phase.store(SyncProgress::Checking);

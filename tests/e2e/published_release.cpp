@@ -44,7 +44,7 @@ std::string PublishedRelease::ManifestPath(std::string_view faultItems) const {
 
 bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files, ReleaseOptions options,
                     bool filesOutsideFaults, const std::vector<std::string>& notServed, PublishedRelease& out,
-                    std::string& error) {
+                    std::string& error, bool withPacks) {
   out = PublishedRelease();
   out.folder = UniqueFolder();
   out.files = files;
@@ -59,6 +59,7 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
     }
   }
   if (filesOutsideFaults) options.baseUrl = out.folder + "files/";
+  if (!withPacks) options.packMemberMaxSize = 0;
   const ReleaseBuild build = BuildManifest(contentDir, options);
   if (!build.ok) {
     error = "manifest refused:";
@@ -68,6 +69,11 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
   out.manifestText = build.manifestText;
   out.manifest = build.manifest;
   out.blockIndexes = build.blockIndexes;
+  for (const ReleasePack& pack : build.packs) {
+    std::string bytes;
+    if (!PackBytes(build.packCandidates, pack, bytes, error)) return false;
+    out.packs.emplace_back(pack.path, std::move(bytes));
+  }
 
   SigningKey key;
   if (!LoadDevelopmentKey(kDevelopmentKey, key, error)) return false;
@@ -82,6 +88,12 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
   for (const auto& [path, index] : out.blockIndexes) {
     if (!FaultServerStore(out.folder + BlockIndexRelativePath(path), index)) {
       error = "the fault server does not take the index of " + path;
+      return false;
+    }
+  }
+  for (const auto& [path, bytes] : out.packs) {
+    if (!FaultServerStore(out.folder + path, bytes)) {
+      error = "the fault server does not take " + path;
       return false;
     }
   }

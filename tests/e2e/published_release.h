@@ -27,6 +27,8 @@ struct PublishedRelease {
   std::vector<ContentFile> files;
   // Release path of each indexed file and its stored index.
   std::vector<ContentFile> blockIndexes;
+  // Path of each pack beside the manifest ("packs/<sha256>.dlpak") and its bytes.
+  std::vector<ContentFile> packs;
 
   // The server folder URL the launcher's --url takes. `faultItems` puts the
   // server's faults in front of every path below the folder (see
@@ -42,14 +44,16 @@ struct PublishedRelease {
 };
 
 // Writes `files` into `contentDir`, builds and signs the manifest with
-// `options` and stores manifest, signature, the block indexes and every file but those in
-// `notServed` (which the server then answers with 404). With
+// `options` and stores manifest, signature, the block indexes, the packs and every file but those in
+// `notServed` (which the server then answers with 404). Without `withPacks` the release
+// has no packs, whatever `options` say, so the files travel one by one as for
+// launchers before packs. With
 // `filesOutsideFaults` the manifest's baseUrl names the files by their server
 // path from the root ("/e2e-.../files/"), so faults put in front of the
 // manifest URL do not reach them. False with a reason.
 bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFile>& files, ReleaseOptions options,
                     bool filesOutsideFaults, const std::vector<std::string>& notServed, PublishedRelease& out,
-                    std::string& error);
+                    std::string& error, bool withPacks = false);
 
 // An offset inside the manifest's generatedAtUtc text past the end of the
 // signature file: a byte flipped there leaves a manifest that still parses but

@@ -17,6 +17,10 @@ uint16_t NginxPort();
 // The folder nginx serves, relative to the current folder.
 std::wstring NginxWebFolder();
 
+// nginx's access log (one line per request, written as each one ends),
+// relative to the current folder.
+std::wstring NginxAccessLog();
+
 // "http://127.0.0.1:<port>/" + path.
 std::string NginxUrl(const std::string& path);
 

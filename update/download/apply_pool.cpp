@@ -16,6 +16,7 @@
 #include "update/download/delta_fetch.h"
 #include "update/download/fetch_verified.h"
 #include "update/download/mirror_set.h"
+#include "update/download/pack_fetch.h"
 #include "update/download/part_record.h"
 #include "update/local/replace_file.h"
 
@@ -72,27 +73,49 @@ std::wstring ServerNote(const ApplyOutcome& outcome) {
   return outcome.server.empty() ? std::wstring() : L" (sunucu: " + outcome.server + L")";
 }
 
-// `turn`: the file's place in the order files were taken, which spreads the
-// files over the mirrors.
-ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
-  ApplyOutcome outcome;
-  const std::wstring finalPath = JoinPath(job.options.root, file.path);
+}  // namespace
+
+bool ReadyFolderFor(ApplyJob& job, const ManifestFile& file, ApplyOutcome& outcome) {
   const size_t slash = file.path.rfind('/');
   const std::string_view folder = std::string_view(file.path).substr(0, slash == std::string::npos ? 0 : slash);
-  if (!job.readyFolders.Contains(folder)) {
-    // A folder link inside the root could carry the write to another place.
-    if (CrossesLink(job.options.root, file.path)) {
-      outcome.error = L"yol bir klasör bağlantısından geçiyor; kök dışına yazılmaz";
-      return outcome;
-    }
-    uint32_t code = 0;
-    if (!EnsureParentDirectory(finalPath, &code)) {
-      outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
-      outcome.kind = FailureKind(code);
-      return outcome;
-    }
-    job.readyFolders.Add(folder);
+  if (job.readyFolders.Contains(folder)) return true;
+  // A folder link inside the root could carry the write to another place.
+  if (CrossesLink(job.options.root, file.path)) {
+    outcome.error = L"yol bir klasör bağlantısından geçiyor; kök dışına yazılmaz";
+    return false;
   }
+  uint32_t code = 0;
+  if (!EnsureParentDirectory(JoinPath(job.options.root, file.path), &code)) {
+    outcome.error = L"klasör oluşturulamadı — " + WindowsErrorText(code);
+    outcome.kind = FailureKind(code);
+    return false;
+  }
+  job.readyFolders.Add(folder);
+  return true;
+}
+
+void PutInPlace(ApplyJob& job, const ManifestFile& file, const std::wstring& tempPath, uint64_t bytes,
+                ApplyOutcome& outcome) {
+  const std::wstring finalPath = JoinPath(job.options.root, file.path);
+  uint32_t code = 0;
+  const bool flushed = FlushIfAsked(job, tempPath, outcome.error, code);
+  outcome.kind = flushed ? ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside) : FailureKind(code);
+  if (outcome.kind == ReplaceKind::Done) {
+    outcome.bytes = bytes;
+    // The next scan may trust the file by its size and time instead of hashing it.
+    const FileStat stat = StatFile(finalPath);
+    outcome.stated = stat.exists;
+    outcome.size = static_cast<int64_t>(stat.size);
+    outcome.lastWrite = static_cast<int64_t>(stat.lastWrite);
+  } else {
+    DeleteFileAt(tempPath);
+  }
+}
+
+ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
+  ApplyOutcome outcome;
+  if (!ReadyFolderFor(job, file, outcome)) return outcome;
+  const std::wstring finalPath = JoinPath(job.options.root, file.path);
   const std::wstring tempPath = JoinPath(job.options.root, job.tempNames.For(file.path));
   uint64_t bytes = 0;
   uint32_t code = 0;
@@ -115,22 +138,9 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
     outcome.kind = FailureKind(code);
     return outcome;
   }
-  const bool flushed = FlushIfAsked(job, tempPath, outcome.error, code);
-  outcome.kind = flushed ? ReplaceFile(tempPath, finalPath, outcome.error, &outcome.movedAside) : FailureKind(code);
-  if (outcome.kind == ReplaceKind::Done) {
-    outcome.bytes = bytes;
-    // The next scan may trust the file by its size and time instead of hashing it.
-    const FileStat stat = StatFile(finalPath);
-    outcome.stated = stat.exists;
-    outcome.size = static_cast<int64_t>(stat.size);
-    outcome.lastWrite = static_cast<int64_t>(stat.lastWrite);
-  } else {
-    DeleteFileAt(tempPath);
-  }
+  PutInPlace(job, file, tempPath, bytes, outcome);
   return outcome;
 }
-
-}  // namespace
 
 void SortLargestFirst(std::vector<size_t>& workList, const Manifest& manifest) {
   std::stable_sort(workList.begin(), workList.end(),
@@ -184,6 +194,7 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
 }
 
 void ApplyWorker(ApplyJob& job) {
+  if (job.packs != nullptr) FetchPackedFiles(job);
   for (;;) {
     if (job.cancel.load()) return;
     const uint32_t position = job.nextIndex.fetch_add(1);
@@ -195,7 +206,8 @@ void ApplyWorker(ApplyJob& job) {
 }
 
 bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
-  const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size());
+  const size_t packRequests = job.packs != nullptr ? job.packs->requests.size() : 0;
+  const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size() + packRequests);
   const ThreadsRun run = RunOnThreads(count, false, [&job] { ApplyWorker(job); });
   if (run.failure) std::rethrow_exception(run.failure);
   if (run.allStarted) return true;

@@ -20,6 +20,7 @@ namespace dl {
 
 class HttpClient;
 class MirrorSet;
+struct PackWork;
 
 // A file the pool put in place, as the hash cache would record it. The cache
 // vouches for it only once its contents are known to be on disk.
@@ -61,6 +62,9 @@ struct ApplyJob {
   // The servers the files may come from, spread by the order files are taken
   // (FetchLimits::mirrors); null: all from baseUrl.
   MirrorSet* mirrors = nullptr;
+  // Packs of small files the workers fetch before the list (pack_fetch.h);
+  // null: every file is fetched on its own.
+  PackWork* packs = nullptr;
   SyncProgress& progress;
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
@@ -106,7 +110,20 @@ struct ApplyOutcome {
 // cancelled are not recorded.
 void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutcome& outcome);
 
-// The loop of one pool thread: takes files until the list is done or the run is
+// The steps of one file around its transfer, for the routes that bring its
+// bytes another way (pack_fetch.h). ReadyFolderFor makes the file's folder
+// (false: `outcome` holds the failure). PutInPlace moves its verified
+// temporary file in, filling `outcome` (`bytes`: the count received).
+bool ReadyFolderFor(ApplyJob& job, const ManifestFile& file, ApplyOutcome& outcome);
+void PutInPlace(ApplyJob& job, const ManifestFile& file, const std::wstring& tempPath, uint64_t bytes,
+                ApplyOutcome& outcome);
+
+// Fetches one file on its own (or rebuilt from an older copy) and puts it in
+// place. `turn`: the file's place in the order files were taken, which spreads
+// the files over the mirrors.
+ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn);
+
+// The loop of one pool thread: takes the pack requests (when any), then files until the list is done or the run is
 // cancelled (a worker finishes its current file first).
 void ApplyWorker(ApplyJob& job);
 
