@@ -1,6 +1,7 @@
 #include "update/apply_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "base/error.h"
@@ -103,6 +104,7 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   limits.mirrors = job.mirrors;
   limits.mirrorTurn = turn;
   limits.report = &report;
+  limits.connections = DownloadThreadCount(job.options.downloadThreads, SIZE_MAX);
   // An older copy may give most of the file: only the rest is fetched, from
   // the server that gave the manifest (the index lies beside it).
   const bool rebuilt = RebuiltFromOldCopy(job, file, finalPath, tempPath, limits, bytes);
