@@ -48,8 +48,10 @@ struct Segment {
 // The temporary file, shared by the segment threads (one call at a time).
 class SharedFile {
  public:
-  bool Open(const std::wstring& path, uint64_t size, uint32_t& code) {
-    return file_.Open(path, PositionedFile::Mode::ReadWrite, &code) && file_.Allocate(size, &code);
+  // Not grown to its size first: a file that grows as its segments arrive
+  // shows what it holds (on Linux a sparse file takes only their blocks).
+  bool Open(const std::wstring& path, uint32_t& code) {
+    return file_.Open(path, PositionedFile::Mode::ReadWrite, &code);
   }
   bool Write(uint64_t offset, const uint8_t* data, size_t size, uint32_t& code) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -445,7 +447,7 @@ PassEnd RunPass(Pass& pass, const std::wstring& tempPath, int32_t connections, b
   uint64_t held = 0;
   for (const auto& segment : pass.segments) held += segment->held.load();
   uint32_t code = 0;
-  if (!pass.target.Open(tempPath, static_cast<uint64_t>(pass.file.size), code)) {
+  if (!pass.target.Open(tempPath, code)) {
     pass.error = L"geçici dosya açılamadı";
     pass.errorCode = code;
     return PassEnd::Failed;
