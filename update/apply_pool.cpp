@@ -105,6 +105,7 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   limits.mirrorTurn = turn;
   limits.report = &report;
   limits.connections = DownloadThreadCount(job.options.downloadThreads, SIZE_MAX);
+  limits.slots = &job.spareConnections;
   // An older copy may give most of the file: only the rest is fetched, from
   // the server that gave the manifest (the index lies beside it).
   const bool rebuilt = RebuiltFromOldCopy(job, file, finalPath, tempPath, limits, bytes);
@@ -186,6 +187,11 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
 }
 
 void ApplyWorker(ApplyJob& job) {
+  // However the worker leaves, its connection goes to the segments still coming.
+  struct GiveConnection {
+    ConnectionSlots& slots;
+    ~GiveConnection() { slots.Release(); }
+  } give{job.spareConnections};
   for (;;) {
     if (job.cancel.load()) return;
     const uint32_t position = job.nextIndex.fetch_add(1);
@@ -198,6 +204,9 @@ void ApplyWorker(ApplyJob& job) {
 
 bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
   const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size());
+  // Fewer files than workers: the connections no worker takes are spare from the start.
+  for (int32_t spare = count; spare < DownloadThreadCount(job.options.downloadThreads, SIZE_MAX); ++spare)
+    job.spareConnections.Release();
   const ThreadsRun run = RunOnThreads(count, false, [&job] { ApplyWorker(job); });
   if (run.failure) std::rethrow_exception(run.failure);
   if (run.allStarted) return true;

@@ -13,6 +13,7 @@
 #include "update/manifest.h"
 #include "update/ready_folders.h"
 #include "update/replace_file.h"
+#include "update/segmented_fetch.h"
 #include "update/sync_types.h"
 #include "update/temp_names.h"
 
@@ -65,6 +66,9 @@ struct ApplyJob {
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
   bool flushEachFile = false;
+  // A worker that finds no file left gives its connection to the segments of
+  // the large files still coming (FetchLimits::slots).
+  ConnectionSlots spareConnections;
 
   std::mutex resultLock;
   SyncResult& result;

@@ -43,8 +43,7 @@ class FetchSegmentsTest : public DownloadTest {
   SegmentedEnd Fetch(const std::string& baseUrl) {
     error_.clear();
     bytes_ = 0;
-    return FetchSegmented(client_, baseUrl, file_, Part(), progress_, cancel_, &log_, limits_, error_, bytes_,
-                          &code_);
+    return FetchSegmented(client_, baseUrl, file_, Part(), progress_, cancel_, &log_, limits_, error_, bytes_, &code_);
   }
   std::wstring Part() const { return root_.Join("arsiv.pak.part"); }
 
@@ -81,11 +80,11 @@ TEST(SegmentSizeTest, AFewSegmentsPerConnectionInWholeMiBAndNoneAboveOneGiB) {
     uint64_t segment;
   };
   const Row rows[] = {
-      {64 * kMiB, 4, 16 * kMiB},                   // never below 16 MiB
-      {3000ull * 1000 * 1000, 4, 179 * kMiB},      // 16 segments, rounded up to whole MiB
-      {4608ull * kMiB + 7, 4, 289 * kMiB},         // past 4 GiB
-      {40ull << 30, 4, 1ull << 30},                // no answer reaches 2 GiB
-      {64 * kMiB, 0, 16 * kMiB},                   // no connections count as one
+      {64 * kMiB, 4, 16 * kMiB},               // never below 16 MiB
+      {3000ull * 1000 * 1000, 4, 179 * kMiB},  // 16 segments, rounded up to whole MiB
+      {4608ull * kMiB + 7, 4, 289 * kMiB},     // past 4 GiB
+      {40ull << 30, 4, 1ull << 30},            // no answer reaches 2 GiB
+      {64 * kMiB, 0, 16 * kMiB},               // no connections count as one
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
@@ -143,8 +142,8 @@ TEST_F(FetchSegmentsTest, AServerWithoutRangesGivesTheWholeFileOnOneConnection) 
   content_ = FaultServerPattern(size);
   file_ = EntryFor("veri/arsiv.pak", content_);
   const std::string items = Gen(size) + ",norange";
-  ASSERT_TRUE(FetchVerified(client_, BaseUrl(items), file_, Part(), progress_, cancel_, &log_, error_, bytes_, &code_,
-                            limits_))
+  ASSERT_TRUE(
+      FetchVerified(client_, BaseUrl(items), file_, Part(), progress_, cancel_, &log_, error_, bytes_, &code_, limits_))
       << ToUtf8(error_);
   std::string onDisk;
   ASSERT_TRUE(ReadWholeFile(Part(), onDisk));
@@ -211,8 +210,7 @@ TEST_F(FetchSegmentsTest, AFinishedAndAHalfSegmentOfAKilledRunAreKept) {
   ASSERT_EQ(Fetch(BaseUrl(items)), SegmentedEnd::Verified) << ToUtf8(error_);
   ExpectWholeFile();
   EXPECT_EQ(bytes_, kSize - kSegment - kSegment / 2);
-  const std::vector<std::string> expected = {"bytes=25165824-33554431",
-                                             "bytes=33554432-" + std::to_string(kSize - 1)};
+  const std::vector<std::string> expected = {"bytes=25165824-33554431", "bytes=33554432-" + std::to_string(kSize - 1)};
   EXPECT_EQ(Ranges(items), expected);
 }
 
@@ -225,8 +223,7 @@ TEST_F(FetchSegmentsTest, BytesOfTheSingleAnswerRouteAreContinuedInSegments) {
   ASSERT_EQ(Fetch(BaseUrl(items)), SegmentedEnd::Verified) << ToUtf8(error_);
   ExpectWholeFile();
   EXPECT_EQ(bytes_, kSize - 20 * kMiB);
-  const std::vector<std::string> expected = {"bytes=20971520-33554431",
-                                             "bytes=33554432-" + std::to_string(kSize - 1)};
+  const std::vector<std::string> expected = {"bytes=20971520-33554431", "bytes=33554432-" + std::to_string(kSize - 1)};
   EXPECT_EQ(Ranges(items), expected);
 }
 

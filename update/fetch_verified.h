@@ -13,6 +13,7 @@
 
 namespace dl {
 
+class ConnectionSlots;
 class HttpClient;
 class LauncherLog;
 class MirrorSet;
@@ -47,6 +48,10 @@ struct FetchLimits {
   // kSegmentedMinSize bytes comes in segments over this many (FetchSegmented);
   // 1: every file is one answer.
   int32_t connections = 1;
+  // With several connections: the download phase's spare ones, which all but
+  // the first thread of a segmented fetch must hold (FetchSegmented); null:
+  // the threads need none.
+  ConnectionSlots* slots = nullptr;
 };
 
 // Up to three attempts (500 ms and 1000 ms apart), none after a cancellation or

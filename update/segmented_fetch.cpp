@@ -150,6 +150,7 @@ struct Pass {
   SharedFile target;
   std::unique_ptr<InOrderHash> hash;
 
+  ConnectionSlots* slots = nullptr;
   std::atomic<size_t> next{0};
   // The other threads start once the first answer showed whether the server
   // sends ranges at all: one that does not is asked on one connection only.
@@ -268,21 +269,18 @@ class SegmentWriter : public HttpStreamHandler {
     if (head.status == 200) {
       if (!pass_.rangesSeen.load()) pass_.wholeAnswer = true;
       reason = L"sunucu bayt aralığı (Range) göndermiyor, dosyanın tamamını gönderdi";
-      badContent_ = true;
       return false;
     }
     if (head.status != 206) {
       HttpResult status;
       FailWithStatus(status, head.status, true);
       reason = status.message;
-      notFound_ = status.notFound;
       return false;
     }
     const int64_t total = pass_.file.size;
     if (head.rangeStart != static_cast<int64_t>(from_) || (head.rangeTotal >= 0 && head.rangeTotal != total) ||
         (head.contentLength >= 0 && static_cast<uint64_t>(head.contentLength) != end - from_)) {
       reason = L"sunucu istenen bayt aralığını göndermedi (" + ToUtf16(head.contentRange) + L")";
-      badContent_ = true;
       return false;
     }
     pass_.rangesSeen = true;
@@ -299,7 +297,6 @@ class SegmentWriter : public HttpStreamHandler {
     const uint64_t at = segment_.start + segment_.held.load();
     if (at + size > segment_.start + segment_.length) {
       reason = L"sunucu istenenden fazla bayt gönderdi";
-      badContent_ = true;
       return false;
     }
     uint32_t code = 0;
@@ -317,8 +314,6 @@ class SegmentWriter : public HttpStreamHandler {
     return true;
   }
 
-  bool badContent() const { return badContent_; }
-  bool notFound() const { return notFound_; }
   uint32_t writeCode() const { return writeCode_; }
 
  private:
@@ -326,8 +321,6 @@ class SegmentWriter : public HttpStreamHandler {
   Segment& segment_;
   const std::string& server_;
   const uint64_t from_;
-  bool badContent_ = false;
-  bool notFound_ = false;
   uint32_t writeCode_ = 0;
 };
 
@@ -357,7 +350,8 @@ bool FetchSegment(Pass& pass, Segment& segment, const std::vector<size_t>& order
       pauseMs = std::min(pauseMs + kPauseStepMs, kLastPauseMs);
     }
     const uint64_t from = segment.start + segment.held.load();
-    const std::string range = "bytes=" + std::to_string(from) + "-" + std::to_string(segment.start + segment.length - 1);
+    const std::string range =
+        "bytes=" + std::to_string(from) + "-" + std::to_string(segment.start + segment.length - 1);
     SegmentWriter writer(pass, segment, server);
     const HttpResult result = pass.client.GetRanges(ContentFileUrl(server, pass.file), range, writer, &pass.cancel);
     if (!pass.wholeAnswer.load()) OpenGate(pass);
@@ -381,8 +375,6 @@ bool FetchSegment(Pass& pass, Segment& segment, const std::vector<size_t>& order
     }
     std::wstring reason = result.ok ? L"bayt aralığı eksik geldi" : result.message;
     if (!order.empty()) pass.mirrors->MarkFailed(mirror);
-    // Bytes of another range or version are no part of this file.
-    if (writer.badContent()) segment.held = std::min(segment.held.load(), from - segment.start);
     if (pass.log != nullptr) {
       std::wstring note = order.size() > 1 ? L" (sunucu: " + ToUtf16(server) + L")" : std::wstring();
       pass.log->Write(FormatText(L"  deneme %d/%d başarısız: %s [%s] — %s%s", attempt, attempts,
@@ -421,13 +413,23 @@ class GateOpener {
 void SegmentThread(Pass& pass, bool first) {
   if (!first) WaitForGate(pass);
   GateOpener opener(pass, first);
+  // The first thread has its worker's connection; the others take one per segment.
+  ConnectionSlots* const slots = first ? nullptr : pass.slots;
+  const auto needless = [&] {
+    return pass.stop.load() || pass.cancel.load() || pass.next.load() >= pass.segments.size();
+  };
   for (;;) {
-    if (pass.stop.load() || pass.cancel.load()) return;
+    if (needless()) return;
+    if (slots != nullptr && !slots->Acquire(needless)) return;
     const size_t index = pass.next.fetch_add(1);
-    if (index >= pass.segments.size()) return;
-    std::vector<size_t> order = pass.onlyMirror;
-    if (order.empty() && pass.mirrors != nullptr) order = pass.mirrors->Order(pass.limits.mirrorTurn + index);
-    if (!FetchSegment(pass, *pass.segments[index], order)) return;
+    bool fetched = false;
+    if (index < pass.segments.size()) {
+      std::vector<size_t> order = pass.onlyMirror;
+      if (order.empty() && pass.mirrors != nullptr) order = pass.mirrors->Order(pass.limits.mirrorTurn + index);
+      fetched = FetchSegment(pass, *pass.segments[index], order);
+    }
+    if (slots != nullptr) slots->Release();
+    if (!fetched) return;
   }
 }
 
@@ -435,7 +437,8 @@ enum class PassEnd { Verified, WrongDigest, Failed, WholeAnswer };
 
 // One pass over the file: takes what is held, fetches the rest on the
 // threads, judges the digest.
-PassEnd RunPass(Pass& pass, const std::wstring& tempPath, int32_t connections, bool keepHeld) {
+PassEnd RunPass(Pass& pass, const std::wstring& tempPath, int32_t connections, bool keepHeld, ConnectionSlots* slots) {
+  pass.slots = slots;
   if (!keepHeld || !TakeHeld(pass, tempPath, connections)) {
     if (!pass.limits.recordPath.empty()) DeletePartRecord(pass.limits.recordPath);
     DeleteFileAt(tempPath);
@@ -491,6 +494,26 @@ PassEnd RunPass(Pass& pass, const std::wstring& tempPath, int32_t connections, b
 
 }  // namespace
 
+void ConnectionSlots::Release() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++free_;
+  }
+  freed_.notify_one();
+}
+
+bool ConnectionSlots::Acquire(const std::function<bool()>& needless) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    if (needless()) return false;
+    if (free_ > 0) {
+      --free_;
+      return true;
+    }
+    freed_.wait_for(hold, std::chrono::milliseconds(100));
+  }
+}
+
 uint64_t SegmentSizeFor(uint64_t size, int32_t connections) {
   const uint64_t pieces = static_cast<uint64_t>(std::max(connections, 1)) * kSegmentsPerConnection;
   uint64_t segment = (size + pieces - 1) / pieces;
@@ -515,7 +538,7 @@ SegmentedEnd FetchSegmented(HttpClient& client, const std::string& baseUrl, cons
     pass.mirrors = mirrors;
     pass.baseUrl = baseUrl;
     if (number >= 2) pass.onlyMirror = {order[number - 2]};
-    const PassEnd end = RunPass(pass, tempPath, connections, number == 0);
+    const PassEnd end = RunPass(pass, tempPath, connections, number == 0, limits.slots);
     received += pass.received.load();
     if (limits.report != nullptr) {
       limits.report->server = pass.lastServer.empty() ? baseUrl : pass.lastServer;

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "update/fetch_verified.h"
@@ -20,6 +23,28 @@ namespace dl {
 
 class HttpClient;
 class LauncherLog;
+
+// The connections of a download phase beyond the ones its workers hold while
+// they take files: a worker that finds no file left gives its connection
+// here, and the extra threads of segmented fetches take one for each segment,
+// so a phase never holds more connections than it has workers and a large
+// file ends on all of them. Any number of threads may use it at once.
+class ConnectionSlots {
+ public:
+  ConnectionSlots() = default;
+  ConnectionSlots(const ConnectionSlots&) = delete;
+  ConnectionSlots& operator=(const ConnectionSlots&) = delete;
+
+  void Release();
+  // Waits for a free connection; false without one as soon as `needless`
+  // says none is needed any more (it is asked again at least every 100 ms).
+  bool Acquire(const std::function<bool()>& needless);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable freed_;
+  int32_t free_ = 0;
+};
 
 // Files of at least this many bytes are fetched in segments when more than
 // one connection is allowed (measured: docs/benchmarks.md, "Segmented
@@ -41,7 +66,9 @@ enum class SegmentedEnd {
 };
 
 // Fetches `file` into `tempPath` as segments on `limits.connections` threads
-// (each with the client's pace; every segment takes its own turn of the mirror
+// (the calling one first, alone until the first answer shows that the server
+// sends ranges; with `limits.slots` every other thread fetches only while it
+// holds one of them; each with the client's pace; every segment takes its own turn of the mirror
 // order, and a failed request of a segment moves to the next mirror like a
 // file's attempt, three attempts or one per mirror). With a record path the
 // record names the segment length and what every begun segment holds, saved

@@ -114,8 +114,8 @@ class LargeFileTest : public SilentLauncherTest {
 
   // Across the 2 GiB and 4 GiB marks (where 32-bit sizes break), at both ends
   // and in between.
-  const std::vector<uint64_t> offsets_ = {0,          (2ull << 30) - kMiB / 2, (3ull << 30) + 7,
-                                          (4ull << 30) - kMiB / 2, kLargeSize - kMiB};
+  const std::vector<uint64_t> offsets_ = {0, (2ull << 30) - kMiB / 2, (3ull << 30) + 7, (4ull << 30) - kMiB / 2,
+                                          kLargeSize - kMiB};
   std::string folder_;
   std::wstring web_;
   Manifest manifest_;
