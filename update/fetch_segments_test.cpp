@@ -93,8 +93,10 @@ TEST(SegmentSizeTest, AFewSegmentsPerConnectionInWholeMiBAndNoneAboveOneGiB) {
 }
 
 TEST_F(FetchSegmentsTest, SeveralConnectionsTakeOneSegmentEach) {
-  const std::string items = Gen(kSize);
+  // A server that paces each connection (about 40 MB/s): one is not enough.
+  const std::string items = Gen(kSize) + ",rate=40000000";
   ASSERT_EQ(Fetch(BaseUrl(items)), SegmentedEnd::Verified) << ToUtf8(error_);
+  EXPECT_GE(FaultServerMostBusy(BasePath(items) + EncodeUrlPath(file_.path)), 2);
   ExpectWholeFile();
   EXPECT_EQ(bytes_, kSize);
   const std::vector<std::string> expected = {"bytes=0-16777215", "bytes=16777216-33554431",

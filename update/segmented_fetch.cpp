@@ -38,6 +38,15 @@ constexpr int kLastPauseMs = 1500;
 // costs nothing next to the transfer.
 constexpr uint64_t kRecordEvery = 64 * kMiB;
 constexpr size_t kReadBack = 1 << 20;
+// As the whole-file route reads (kFileReadSize).
+constexpr size_t kGather = 256 << 10;
+// The first connection runs alone until it has brought kProbeBytes or
+// kProbeMs has passed. A connection that brings 64 MiB within 250 ms (about
+// 270 MB/s, more than a third of what this machine hashes and writes) needs no
+// others: they would only add the bytes that arrive out of order, read back
+// for the digest (docs/benchmarks.md, "Segmented downloads").
+constexpr uint64_t kProbeBytes = 64 * kMiB;
+constexpr auto kProbeTime = std::chrono::milliseconds(250);
 
 struct Segment {
   uint64_t start = 0;
@@ -157,6 +166,12 @@ struct Pass {
   std::mutex gateLock;
   std::condition_variable gateOpened;
   bool gateOpen = false;
+  std::atomic<bool> opened{false};
+  bool oneConnection = false;  // the first connection is fast enough alone (set before the gate opens)
+  // The first connection's bytes since its first range answer began (its thread only).
+  std::chrono::steady_clock::time_point probeStart;
+  bool probing = false;
+  uint64_t probed = 0;
   std::atomic<bool> stop{false};         // a segment failed for good, or the server sends no ranges
   std::atomic<bool> rangesSeen{false};   // some server answered a range
   std::atomic<bool> wholeAnswer{false};  // a server answered the whole file before any range came
@@ -218,17 +233,40 @@ bool TakeHeld(Pass& pass, const std::wstring& tempPath, int32_t connections) {
   return true;
 }
 
-void OpenGate(Pass& pass) {
+void OpenGate(Pass& pass, bool alone = false) {
+  if (pass.opened.load()) return;
   {
     std::lock_guard<std::mutex> hold(pass.gateLock);
+    if (pass.gateOpen) return;
+    pass.oneConnection = alone;
     pass.gateOpen = true;
+    pass.opened = true;
   }
   pass.gateOpened.notify_all();
 }
 
-void WaitForGate(Pass& pass) {
+// The first connection's bytes while the others wait: the gate opens once it
+// is known whether they are needed.
+void Probe(Pass& pass, size_t size) {
+  if (pass.opened.load()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!pass.probing) {
+    pass.probing = true;
+    pass.probeStart = now;
+  }
+  pass.probed += size;
+  if (now - pass.probeStart >= kProbeTime) {
+    OpenGate(pass);
+  } else if (pass.probed >= kProbeBytes) {
+    OpenGate(pass, true);
+  }
+}
+
+// False when the first connection keeps the file alone.
+bool WaitForGate(Pass& pass) {
   std::unique_lock<std::mutex> hold(pass.gateLock);
   pass.gateOpened.wait(hold, [&] { return pass.gateOpen; });
+  return !pass.oneConnection;
 }
 
 // Saves what every begun segment holds; a pass without a validator keeps no
@@ -261,8 +299,10 @@ void SaveRecordNowAndThen(Pass& pass) {
 // One range answer for the rest of a segment, written where it belongs.
 class SegmentWriter : public HttpStreamHandler {
  public:
-  SegmentWriter(Pass& pass, Segment& segment, const std::string& server)
-      : pass_(pass), segment_(segment), server_(server), from_(segment.start + segment.held.load()) {}
+  SegmentWriter(Pass& pass, Segment& segment, const std::string& server, bool first)
+      : pass_(pass), segment_(segment), server_(server), from_(segment.start + segment.held.load()), first_(first) {
+    pending_.reserve(kGather);
+  }
 
   bool Head(const HttpHead& head, std::wstring& reason) override {
     const uint64_t end = segment_.start + segment_.length;
@@ -284,7 +324,6 @@ class SegmentWriter : public HttpStreamHandler {
       return false;
     }
     pass_.rangesSeen = true;
-    OpenGate(pass_);
     std::lock_guard<std::mutex> hold(pass_.lock);
     if (pass_.validator.empty()) {
       pass_.validator = HttpValidator(head.etag, head.lastModified);
@@ -293,24 +332,38 @@ class SegmentWriter : public HttpStreamHandler {
     return true;
   }
 
+  // Pieces are gathered and written (then hashed) a buffer's worth at a
+  // time: the client hands over 16 KiB at most, and a system call, a lock and
+  // a digest call per 16 KiB were a large share of a fast transfer's cost.
   bool Body(const uint8_t* data, size_t size, std::wstring& reason) override {
-    const uint64_t at = segment_.start + segment_.held.load();
-    if (at + size > segment_.start + segment_.length) {
+    if (segment_.start + segment_.held.load() + pending_.size() + size > segment_.start + segment_.length) {
       reason = L"sunucu istenenden fazla bayt gönderdi";
       return false;
     }
+    pending_.insert(pending_.end(), data, data + size);
+    return pending_.size() < kGather || Flush(reason);
+  }
+
+  // Writes what was gathered; after the request, whatever it came to.
+  bool Flush(std::wstring& reason) {
+    if (pending_.empty()) return true;
+    const uint64_t at = segment_.start + segment_.held.load();
     uint32_t code = 0;
-    if (!pass_.target.Write(at, data, size, code)) {
+    if (!pass_.target.Write(at, pending_.data(), pending_.size(), code)) {
       reason = L"geçici dosyaya yazılamadı";
       writeCode_ = code;
+      pending_.clear();
       return false;
     }
+    const size_t size = pending_.size();
     segment_.held += size;
     pass_.received += size;
     pass_.counted += size;
     pass_.progress.downloadBytesDone.fetch_add(size);
-    pass_.hash->Offer(at, data, size);
+    pass_.hash->Offer(at, pending_.data(), size);
+    pending_.clear();
     SaveRecordNowAndThen(pass_);
+    if (first_) Probe(pass_, size);
     return true;
   }
 
@@ -321,7 +374,9 @@ class SegmentWriter : public HttpStreamHandler {
   Segment& segment_;
   const std::string& server_;
   const uint64_t from_;
+  const bool first_;
   uint32_t writeCode_ = 0;
+  std::vector<uint8_t> pending_;
 };
 
 std::wstring RangeText(const Segment& segment) {
@@ -331,7 +386,7 @@ std::wstring RangeText(const Segment& segment) {
 
 // Fetches what `segment` still lacks, attempt by attempt; false when it could
 // not (the pass stops then) or the pass was stopped.
-bool FetchSegment(Pass& pass, Segment& segment, const std::vector<size_t>& order) {
+bool FetchSegment(Pass& pass, Segment& segment, const std::vector<size_t>& order, bool first) {
   const int attempts = std::max(kAttempts, static_cast<int>(order.size()));
   int pauseMs = kFirstPauseMs;
   for (int attempt = 1;; ++attempt) {
@@ -352,9 +407,15 @@ bool FetchSegment(Pass& pass, Segment& segment, const std::vector<size_t>& order
     const uint64_t from = segment.start + segment.held.load();
     const std::string range =
         "bytes=" + std::to_string(from) + "-" + std::to_string(segment.start + segment.length - 1);
-    SegmentWriter writer(pass, segment, server);
-    const HttpResult result = pass.client.GetRanges(ContentFileUrl(server, pass.file), range, writer, &pass.cancel);
-    if (!pass.wholeAnswer.load()) OpenGate(pass);
+    SegmentWriter writer(pass, segment, server, first);
+    HttpResult result = pass.client.GetRanges(ContentFileUrl(server, pass.file), range, writer, &pass.cancel);
+    std::wstring flushReason;
+    if (!writer.Flush(flushReason)) {
+      result.ok = false;
+      result.message = flushReason;
+    }
+    // A failing first connection lets the others try at once.
+    if (!result.ok && !pass.wholeAnswer.load()) OpenGate(pass);
     {
       std::lock_guard<std::mutex> hold(pass.lock);
       pass.lastServer = server;
@@ -411,7 +472,7 @@ class GateOpener {
 // Segment i starts at the mirror a file of turn mirrorTurn + i would, so the
 // segments spread over the mirrors as files do.
 void SegmentThread(Pass& pass, bool first) {
-  if (!first) WaitForGate(pass);
+  if (!first && !WaitForGate(pass)) return;
   GateOpener opener(pass, first);
   // The first thread has its worker's connection; the others take one per segment.
   ConnectionSlots* const slots = first ? nullptr : pass.slots;
@@ -426,7 +487,7 @@ void SegmentThread(Pass& pass, bool first) {
     if (index < pass.segments.size()) {
       std::vector<size_t> order = pass.onlyMirror;
       if (order.empty() && pass.mirrors != nullptr) order = pass.mirrors->Order(pass.limits.mirrorTurn + index);
-      fetched = FetchSegment(pass, *pass.segments[index], order);
+      fetched = FetchSegment(pass, *pass.segments[index], order, first);
     }
     if (slots != nullptr) slots->Release();
     if (!fetched) return;
@@ -545,8 +606,9 @@ SegmentedEnd FetchSegmented(HttpClient& client, const std::string& baseUrl, cons
       limits.report->attempts = std::max(limits.report->attempts, pass.attemptsMax);
     }
     if (number == 0 && log != nullptr && end != PassEnd::WholeAnswer)
-      log->Write(FormatText(L"  parçalı: %s — %zu parça (%s), %d bağlantı", ToUtf16(file.path).c_str(),
-                            pass.segments.size(), FormatBytes(pass.segmentSize).c_str(), connections));
+      log->Write(FormatText(L"  parçalı: %s — %zu parça (%s), %d bağlantı%s", ToUtf16(file.path).c_str(),
+                            pass.segments.size(), FormatBytes(pass.segmentSize).c_str(), connections,
+                            pass.oneConnection ? L" (tek bağlantı yetecek kadar hızlı)" : L""));
     if (end == PassEnd::Verified) {
       // Only a server that gave the whole file alone has proven its bytes.
       if (number >= 2) mirrors->MarkServed(order[number - 2]);
