@@ -47,6 +47,15 @@ class LargeFileTest : public SilentLauncherTest {
     if (!web_.empty()) RemovePath(web_);
   }
 
+  // A run that may take a while: gigabytes hashed, written and moved on a
+  // busy machine (or under wine) outlast the usual three minutes.
+  LauncherRun Run(const std::string& url, const std::vector<std::wstring>& extra = {}) {
+    ChildProcess child;
+    ++runs_;
+    if (!StartLauncher(child, BuiltLauncher(), SilentArguments(root_, url, extra), temp_.path(), runs_)) return {};
+    return FinishLauncher(child, root_, temp_.path(), runs_, 20 * 60 * 1000);
+  }
+
   std::wstring ContentDir() const { return JoinPath(web_, "files"); }
   std::string Url() const { return NginxUrl(folder_ + "/"); }
 
