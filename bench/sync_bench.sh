@@ -15,6 +15,16 @@
 #   - resume of the large release killed (SIGKILL) at half its bytes: the
 #     launcher's next run against `curl -C -` continuing its own killed run,
 #     with the bytes each fetched again beyond what its killed run kept;
+#   - one large file (DL_BENCH_SEGMENTS: "<MB> <Mbit/s>", default "3000 50"; 0
+#     leaves it out) through nginx servers whose limit_rate holds each
+#     connection to that rate, as CDNs and long lines hold single streams: the
+#     launcher (segments over 4 connections) against aria2c -x4 -s4 and one
+#     curl connection, and the launcher from two such servers; then the same
+#     file over unlimited loopback against the launcher's single answer
+#     (DownloadThreads=1: one connection per file, as before segments). Peak
+#     memory of each launcher row is printed. Targets: at most 1.1x aria2c, at
+#     least 3x faster than curl, two mirrors no slower than one, loopback within
+#     5% of the single answer. DL_BENCH_SEGMENT_REPEATS rounds (default 1);
 #   - fresh install over a player's line: the same nginx reached through
 #     bin/line_proxy (40 ms round trip, 100 Mbit/s shared by all connections of
 #     the line, each way), where every request costs a round trip as it does for
@@ -89,6 +99,11 @@ fi
 line_repeats=${DL_BENCH_LINE_REPEATS:-1}
 pack_option=
 [ "${DL_BENCH_PACKS:-1}" = 0 ] && pack_option=--paketsiz
+segment_mb='' segment_mbit=''
+if [ "${DL_BENCH_SEGMENTS-3000 50}" != 0 ] && [ -n "${DL_BENCH_SEGMENTS-3000 50}" ]; then
+  read -r segment_mb segment_mbit <<<"${DL_BENCH_SEGMENTS-3000 50}"
+fi
+segment_repeats=${DL_BENCH_SEGMENT_REPEATS:-1}
 key=$here/tests/keys/dev_release_key.pem
 
 for tool in nginx curl aria2c sha256sum openssl xargs find python3; do
@@ -155,11 +170,13 @@ prepare_release() {
 start_nginx() {
   local port conf=$work/nginx/nginx.conf user_line=
   mkdir -p "$work/nginx"
-  read -r port mirror_port < <(python3 -c '
+  read -r port mirror_port limited_port limited_mirror_port < <(python3 -c '
 import socket
-a, b = socket.socket(), socket.socket()
-a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
-print(a.getsockname()[1], b.getsockname()[1])')
+s = [socket.socket() for _ in range(4)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+  # Bytes per second of one connection on the limited servers.
+  local rate=$((${segment_mbit:-50} * 1000000 / 8))
   # As root the workers drop to an ordinary account; the releases are world-readable.
   [ "$(id -u)" = 0 ] && user_line="user nobody nogroup;"
   cat >"$conf" <<EOF
@@ -192,12 +209,25 @@ http {
     listen 127.0.0.1:$mirror_port;
     root $cache_dir;
   }
+  # Two servers holding each connection to one rate (the segment rows).
+  server {
+    listen 127.0.0.1:$limited_port;
+    root $cache_dir;
+    limit_rate $rate;
+  }
+  server {
+    listen 127.0.0.1:$limited_mirror_port;
+    root $cache_dir;
+    limit_rate $rate;
+  }
 }
 EOF
   nginx -p "$work/nginx" -c "$conf" -e "$work/nginx/error.log" &
   nginx_pid=$!
   base_url=http://127.0.0.1:$port
   mirror_base_url=http://127.0.0.1:$mirror_port
+  limited_base_url=http://127.0.0.1:$limited_port
+  limited_mirror_base_url=http://127.0.0.1:$limited_mirror_port
   for _ in $(seq 100); do
     curl -s -o /dev/null "$base_url/" 2>/dev/null && return 0
     kill -0 "$nginx_pid" 2>/dev/null || break
@@ -444,8 +474,13 @@ run_line_fresh() {
   rm -rf "$dest"
 }
 
-# bytes_below <folder>: regular files' bytes, LauncherData aside ("<file>.part" included).
-bytes_below() { find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Server.ini -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }'; }
+# bytes_below <folder>: regular files' bytes, LauncherData aside ("<file>.part"
+# included); a sparse file (segments arriving out of order) counts only the
+# blocks it holds.
+bytes_below() {
+  find "$1" -path "$1/LauncherData" -prune -o -type f ! -name Server.ini -printf '%s %b\n' |
+    awk '{ b = $2 * 512; s += (b < $1) ? b : $1 } END { printf "%.0f", s }'
+}
 
 # kill_at_half <folder> <command...>: starts the command in the background and
 # kills it (SIGKILL, as a power cut or the task manager would) once half of the
@@ -598,6 +633,95 @@ for line in open(sys.argv[1], encoding="utf-8"):
   expected_tally=$(awk -F'\t' '{ n++; s += $1 } END { printf "%d %.0f", n, s }' "$folder/list.tsv")
 }
 
+# ---- one large file in segments ---------------------------------------------
+
+# The release of one generated file of $segment_mb MB: sparse, with a random
+# MiB every 64 MiB (nginx reads the holes from memory, the launcher hashes
+# every byte). Made once in $cache_dir, then reused.
+prepare_segment_release() {
+  local folder=$cache_dir/segments-$segment_mb file
+  file=$folder/files/veri/buyuk.pak
+  if [ ! -s "$folder/manifest.json.sig" ] || [ "$(stat -c %s "$file" 2>/dev/null)" != $((segment_mb * 1000000)) ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder/files/veri"
+    python3 - "$file" $((segment_mb * 1000000)) <<'PY' || return 1
+import os, random, sys
+path, size = sys.argv[1], int(sys.argv[2])
+rng = random.Random(30)
+with open(path, "wb") as f:
+    f.truncate(size)
+    for at in range(0, size, 64 << 20):
+        f.seek(at)
+        f.write(rng.randbytes(min(1 << 20, size - at)))
+PY
+    "$bin/dmyayin" manifest "$folder/files" "$folder/manifest.json" --calistir "" >"$work/dmyayin.out" 2>&1 &&
+      "$bin/dmyayin" imzala "$folder/manifest.json" "$key" >>"$work/dmyayin.out" 2>&1 ||
+      { cat "$work/dmyayin.out" >&2; rm -rf "$folder"; return 1; }
+  fi
+  echo "$folder"
+}
+
+# segment_launcher <scenario> <contender> <url> <Server.ini lines...>: one
+# launcher install of the large file, timed, its peak memory kept.
+segment_launcher() {
+  local scenario=$1 contender=$2 root=$work/root-segments
+  release_url=$3
+  shift 3
+  fresh_root "$root"
+  printf '%s\r\n' '[Patch]' "$@" >"$root/Server.ini"
+  if timed launcher "$root" && launcher_ok 1 "" && expect_tally "$root"; then
+    note_peak "$scenario|$contender"
+    record "$scenario" "$contender" "$elapsed" "own sure=$(ozet_field sure), peak $(peak_text "$scenario|$contender")"
+  else
+    record "$scenario" "$contender" FAILED
+  fi
+  rm -rf "$root"
+}
+
+run_segments() {
+  local limited="segments ${segment_mb} MB, ${segment_mbit} Mbit/s a connection" loop="segments ${segment_mb} MB, loopback"
+  local name dest=$work/dest
+  name=$(basename "$segment_folder")
+  expected_tally="1 $((segment_mb * 1000000))"
+  local file_url=files/veri/buyuk.pak
+  segment_launcher "$limited" "launcher (4 workers)" "$limited_base_url/$name" DownloadThreads=4
+  segment_launcher "$limited" "launcher, 2 mirrors" "$limited_base_url/$name" DownloadThreads=4 \
+    "Mirrors=$limited_mirror_base_url/$name/"
+  downloader "$limited" "aria2c -x4 -s4" "" aria2c -q -x4 -s4 --file-allocation=none --allow-overwrite=true \
+    --auto-file-renaming=false -d "$dest/veri" -o buyuk.pak "$limited_base_url/$name/$file_url"
+  downloader "$limited" "curl (one connection)" "" curl -sS --no-progress-meter --fail --create-dirs \
+    -o "$dest/veri/buyuk.pak" "$limited_base_url/$name/$file_url"
+  segment_launcher "$loop" "launcher (4 workers)" "$base_url/$name" DownloadThreads=4
+  segment_launcher "$loop" "launcher, single answer" "$base_url/$name" DownloadThreads=1
+  downloader "$loop" "curl (one connection)" "" curl -sS --no-progress-meter --fail --create-dirs \
+    -o "$dest/veri/buyuk.pak" "$base_url/$name/$file_url"
+  rm -rf "$dest"
+}
+
+# segment_verdicts: the segment rows' targets, from the best rounds.
+segment_verdicts() {
+  local limited="segments ${segment_mb} MB, ${segment_mbit} Mbit/s a connection" loop="segments ${segment_mb} MB, loopback"
+  verdict() {  # <text> <a> <b> <limit> <le|ge>: a / b against the limit
+    if [ -z "$2" ] || [ -z "$3" ]; then
+      printf '  %s: not measured\n' "$1"
+      status=1
+      return
+    fi
+    awk -v t="$1" -v a="$2" -v b="$3" -v l="$4" -v w="$5" 'BEGIN {
+      r = a / b; ok = (w == "le") ? r <= l : r >= l
+      printf "  %s = %.2fx (target %s %.2f): %s\n", t, r, (w == "le") ? "<=" : ">=", l, ok ? "met" : "NOT met"
+      exit !ok }' || status=1
+  }
+  echo "one large file in segments (${segment_mb} MB; limited: ${segment_mbit} Mbit/s per connection):"
+  verdict "launcher / aria2c -x4 -s4" "${best[$limited|launcher (4 workers)]:-}" "${best[$limited|aria2c -x4 -s4]:-}" 1.1 le
+  verdict "curl (one connection) / launcher" "${best[$limited|curl (one connection)]:-}" \
+    "${best[$limited|launcher (4 workers)]:-}" 3 ge
+  verdict "launcher, 2 mirrors / launcher" "${best[$limited|launcher, 2 mirrors]:-}" \
+    "${best[$limited|launcher (4 workers)]:-}" 1.0 le
+  verdict "loopback: launcher / single answer" "${best[$loop|launcher (4 workers)]:-}" \
+    "${best[$loop|launcher, single answer]:-}" 1.05 le
+}
+
 # ---- run -------------------------------------------------------------------
 
 say "scale $scale, best of $repeats rounds, releases: $releases; load average $load_start"
@@ -615,7 +739,12 @@ for rel in $releases; do
     status=1
   fi
 done
-[ ${#ready[@]} -gt 0 ] || exit 1
+segment_folder=
+if [ -n "$segment_mb" ]; then
+  say "preparing the ${segment_mb} MB file for the segment rows (made once, then reused from $cache_dir)"
+  segment_folder=$(prepare_segment_release) || { say "the segment release could not be made"; segment_folder=; status=1; }
+fi
+[ ${#ready[@]} -gt 0 ] || [ -n "$segment_folder" ] || exit 1
 start_nginx
 start_line || { say "the line rows are left out"; line_rtt_ms=; status=1; }
 win32_start
@@ -656,6 +785,14 @@ for rel in "${ready[@]}"; do
   done
   rm -rf "$work/root-$rel"
 done
+if [ -n "$segment_folder" ]; then
+  # Warm, as for the other releases.
+  cat "$segment_folder/files/veri/buyuk.pak" >/dev/null
+  for round in $(seq "$segment_repeats"); do
+    say "one large file in segments, round $round"
+    run_segments
+  done
+fi
 load_end=$(load_average)
 stop_line
 
@@ -674,6 +811,8 @@ target_for() {
     "cached re-check small"*) echo "1.0 at most the time of the find -printf stat walk" ;;
     "cached re-check"*) echo "2.0 within 2x of the find -printf stat walk" ;;
     "resume"*) echo "1.1 within 1.1x of curl -C -" ;;
+    # Judged by segment_verdicts below the table.
+    "segments"*) ;;
     "repair"*) echo "1.5 within 1.5x of the faster digest tool" ;;
   esac
 }
@@ -732,6 +871,7 @@ for scenario in "${scenarios[@]}"; do
     fi
   fi
 done
+[ -z "$segment_folder" ] || segment_verdicts
 # Each release's fresh installs on loopback and over the line side by side.
 if [ -n "$line_rtt_ms" ]; then
   echo

@@ -13,11 +13,13 @@ else()
   set(DL_GTEST GTest::gtest GTest::gtest_main)
 endif()
 
-# dl_test_program(NAME SOURCES <files...> DEPS <libs...> [FIXTURES <ctest fixture>])
+# dl_test_program(NAME SOURCES <files...> DEPS <libs...> [FIXTURES <ctest fixture>]
+#                 [LONG <gtest filter>])
 # FIXTURES names the CTest fixture every test of the program needs (a test
-# server of tests/CMakeLists.txt).
+# server of tests/CMakeLists.txt). LONG names tests that move gigabytes and
+# get 30 minutes instead of 5 (under wine they take several).
 function(dl_test_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "LONG" "SOURCES;DEPS;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${DL_GTEST} dl_options)
   target_compile_definitions(${name} PRIVATE
@@ -29,10 +31,23 @@ function(dl_test_program name)
     if(A_FIXTURES)
       list(APPEND properties FIXTURES_REQUIRED ${A_FIXTURES})
     endif()
+    set(filter)
+    if(A_LONG)
+      set(filter TEST_FILTER "-${A_LONG}")
+      set(long_properties ${properties})
+      list(REMOVE_ITEM long_properties TIMEOUT 300)
+      gtest_discover_tests(${name}
+        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        TEST_FILTER "${A_LONG}"
+        PROPERTIES TIMEOUT 1800 ${long_properties})
+    endif()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
+      ${filter}
       PROPERTIES ${properties})
   endif()
 endfunction()

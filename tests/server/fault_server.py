@@ -46,6 +46,8 @@ list; "id=..." is ignored, so a test can make a path no other test uses.
                every S seconds until the body is sent or the client leaves
   headtrickle=S  send a status line, then one header line every S seconds,
                never ending the headers, until the client leaves
+  rate=N       send the body at about N bytes a second (pieces of 64 KiB), as
+               a server that paces each connection
   on=SUFFIX    apply the faults only to paths that end in SUFFIX (".pak":
                the content files, not the manifest beside them)
   from=N,to=M  apply the faults only to the N-th to M-th request of this
@@ -102,6 +104,8 @@ faulted request the key includes the /__fault/<items> prefix):
   GET  /__quit                -> "bye", then the server stops
   GET  /__count/<path>        -> the number of requests for /<path> so far
   GET  /__count?path=<path>   -> the same, the path percent-encoded
+  GET  /__busy/<path>         -> the most requests for /<path> that were being
+                                 answered at once so far
   GET  /__request/<n>/<path>  -> the n-th (1-based) request for /<path>:
                                  "METHOD target\\r\\n", its header lines as
                                  received ("Name: value\\r\\n"), "\\r\\n",
@@ -137,6 +141,8 @@ FOLDER = None
 LAST_MODIFIED = "Mon, 07 Dec 2026 10:00:00 GMT"
 VALIDATOR_ITEMS = ("gen", "id", "etag", "noetag", "weaketag", "vchange", "norange", "ifrangeoff", "badrange",
                    "singlerange", "rangejoin", "rangetwice")
+BUSY = {}
+MOST_BUSY = {}
 BOUNDARY = "fault-server-ranges-7d1c"
 
 _PERIOD = 1792  # the pattern repeats after 7 * 256 bytes
@@ -293,6 +299,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             COUNTS[path] = COUNTS.get(path, 0) + 1
             attempt = COUNTS[path]
             REQUESTS.setdefault(path, []).append(record)
+            BUSY[path] = BUSY.get(path, 0) + 1
+            MOST_BUSY[path] = max(MOST_BUSY.get(path, 0), BUSY[path])
+        try:
+            self.answer_request(path, query, attempt)
+        finally:
+            with LOCK:
+                BUSY[path] -= 1
+
+    def answer_request(self, path, query, attempt):
 
         items, real = split_fault(path)
         first = number(items, "from", 1)
@@ -463,6 +478,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_all(head + content[:after])
             STOP.wait(number(items, "wait", 0.3))
             self.reset()
+        elif "rate" in items:
+            self.send_all(head)
+            piece = 65536
+            pause = piece / max(number(items, "rate", piece), 1)
+            for at in range(0, len(content), piece):
+                try:
+                    self.wfile.write(content[at:at + piece])
+                    self.wfile.flush()
+                except OSError:
+                    break
+                if STOP.wait(pause):
+                    break
         else:
             self.send_all(head + content)
 
@@ -479,6 +506,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with LOCK:
                 count = COUNTS.get(key, 0)
             self.plain(200, str(count).encode())
+        elif path.startswith("/__busy/"):
+            with LOCK:
+                most = MOST_BUSY.get(path[len("/__busy"):], 0)
+            self.plain(200, str(most).encode())
         elif path.startswith("/__request/"):
             index, _, rest = path[len("/__request/"):].partition("/")
             with LOCK:

@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -209,6 +210,22 @@ class FaultServerTest(unittest.TestCase):
         body = self.get(url + "/__fault/gen=6,trickle=0.2,after=2/t")
         self.assertEqual(body, self.get(url + "/__fault/gen=6/t2"))
         self.assertGreaterEqual(time.monotonic() - started, 0.7)
+
+    def test_rate_paces_the_body_and_busy_counts_answers_at_once(self):
+        process, url = self.start("--max-seconds", "60")
+        path = "/__fault/gen=200000,rate=400000/p"
+        results = []
+        threads = [threading.Thread(target=lambda: results.append(self.get(url + path))) for _ in range(3)]
+        started = time.monotonic()
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        self.assertEqual(results, [self.get(url + "/__fault/gen=200000/p2")] * 3)
+        self.assertEqual(self.get(url + "/__busy" + path), b"3")
+        self.assertEqual(self.get(url + "/__busy/__fault/gen=200000/p2"), b"1")
+        self.assertEqual(self.get(url + "/__busy/nothing"), b"0")
 
 
 if __name__ == "__main__":

@@ -73,6 +73,13 @@ int64_t FaultServerRequestCount(std::string_view path) {
   return std::strtoll(body.c_str(), nullptr, 10);
 }
 
+int64_t FaultServerMostBusy(std::string_view path) {
+  std::string body;
+  const HttpResult result = ControlClient().GetToMemory(FaultServerUrl("/__busy" + std::string(path)), body, 64);
+  if (!result.ok || body.empty()) return -1;
+  return std::strtoll(body.c_str(), nullptr, 10);
+}
+
 bool FaultServerRequest(std::string_view path, int n, std::string& head, std::string& body) {
   head.clear();
   body.clear();

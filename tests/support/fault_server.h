@@ -32,6 +32,8 @@ std::string FaultPath(std::string_view items, std::string_view name);
 // How many requests for `path` (without query) the server has seen; -1 when
 // the server cannot be asked.
 int64_t FaultServerRequestCount(std::string_view path);
+// The most requests for `path` the server answered at once so far; -1 when it could not be asked.
+int64_t FaultServerMostBusy(std::string_view path);
 
 // The n-th (1-based) request for `path` as the server received it: the
 // request line and header lines ("Name: value", CR LF after each) and the

@@ -1,6 +1,7 @@
 #include "update/download/apply_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "base/error.h"
@@ -126,6 +127,8 @@ ApplyOutcome ApplyOne(ApplyJob& job, const ManifestFile& file, size_t turn) {
   limits.mirrors = job.mirrors;
   limits.mirrorTurn = turn;
   limits.report = &report;
+  limits.connections = DownloadThreadCount(job.options.downloadThreads, SIZE_MAX);
+  limits.slots = &job.spareConnections;
   // An older copy may give most of the file: only the rest is fetched, from
   // the server that gave the manifest (the index lies beside it).
   const bool rebuilt = RebuiltFromOldCopy(job, file, finalPath, tempPath, limits, bytes);
@@ -194,6 +197,11 @@ void RecordApplyOutcome(ApplyJob& job, const ManifestFile& file, const ApplyOutc
 }
 
 void ApplyWorker(ApplyJob& job) {
+  // However the worker leaves, its connection goes to the segments still coming.
+  struct GiveConnection {
+    ConnectionSlots& slots;
+    ~GiveConnection() { slots.Release(); }
+  } give{job.spareConnections};
   if (job.packs != nullptr) FetchPackedFiles(job);
   for (;;) {
     if (job.cancel.load()) return;
@@ -208,6 +216,9 @@ void ApplyWorker(ApplyJob& job) {
 bool RunDownloadPool(ApplyJob& job, std::wstring& error) {
   const size_t packRequests = job.packs != nullptr ? job.packs->requests.size() : 0;
   const int32_t count = DownloadThreadCount(job.options.downloadThreads, job.workList.size() + packRequests);
+  // Fewer files than workers: the connections no worker takes are spare from the start.
+  for (int32_t spare = count; spare < DownloadThreadCount(job.options.downloadThreads, SIZE_MAX); ++spare)
+    job.spareConnections.Release();
   const ThreadsRun run = RunOnThreads(count, false, [&job] { ApplyWorker(job); });
   if (run.failure) std::rethrow_exception(run.failure);
   if (run.allStarted) return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "release/manifest.h"
+#include "update/download/segmented_fetch.h"
 #include "update/local/ready_folders.h"
 #include "update/local/replace_file.h"
 #include "update/local/temp_names.h"
@@ -69,6 +70,9 @@ struct ApplyJob {
   ReadyFolders readyFolders;
   // Each worker flushes its file's contents to disk before moving it in.
   bool flushEachFile = false;
+  // A worker that finds no file left gives its connection to the segments of
+  // the large files still coming (FetchLimits::slots).
+  ConnectionSlots spareConnections;
 
   std::mutex resultLock;
   SyncResult& result;

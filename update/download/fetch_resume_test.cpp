@@ -99,6 +99,18 @@ TEST(PartRecordTest, TextRoundTripsAndAnythingElseIsRefused) {
   ASSERT_TRUE(ParsePartRecord("dm-part 1\npath a\nsha256 " + sha + "\nsize 1\nvalidator v\n", back));
   EXPECT_EQ(back.validator, "v");
   EXPECT_EQ(back.server, "");
+  EXPECT_EQ(back.segmentSize, 0u);
+  // A segmented download names its segment length and what each begun one holds.
+  PartRecord segmented = record;
+  segmented.size = 6000000000;
+  segmented.segmentSize = 1ull << 30;
+  segmented.held = {{0, 1ull << 30}, {5ull << 30, 123}};
+  ASSERT_TRUE(ParsePartRecord(FormatPartRecord(segmented), back));
+  EXPECT_EQ(back.size, segmented.size);
+  EXPECT_EQ(back.segmentSize, segmented.segmentSize);
+  ASSERT_EQ(back.held.size(), 2u);
+  EXPECT_EQ(back.held[1].start, 5ull << 30);
+  EXPECT_EQ(back.held[1].count, 123u);
   const char* const broken[] = {
       "",
       "dm-part 2\npath a\nsha256 x\nsize 1\nvalidator v\n",
@@ -107,6 +119,10 @@ TEST(PartRecordTest, TextRoundTripsAndAnythingElseIsRefused) {
       "dm-part 1\npath a\nsha256 SHA\nsize -1\nvalidator v\n",
       "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator \n",
       "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator v\nextra 1\n",
+      "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator v\nheld 0 1\n",
+      "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator v\nsegment 0\n",
+      "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator v\nsegment 1\nheld 0\n",
+      "dm-part 1\npath a\nsha256 SHA\nsize 1\nvalidator v\nsegment 1\nheld 0 -1\n",
   };
   for (const char* text : broken) {
     std::string filled = text;

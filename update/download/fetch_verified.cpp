@@ -16,6 +16,7 @@
 #include "net/http_client.h"
 #include "update/download/mirror_set.h"
 #include "update/download/part_record.h"
+#include "update/download/segmented_fetch.h"
 
 namespace dl {
 namespace {
@@ -108,8 +109,9 @@ Kept TakeKept(const std::wstring& recordPath, const ManifestFile& file, const st
   PartRecord record;
   if (!LoadPartRecord(recordPath, record)) return {};
   const FileStat stat = StatFile(tempPath);
+  // A segmented fetch's bytes lie in pieces, not in one run from the start.
   if (record.path != file.path || record.sha256 != file.sha256 || record.size != file.size || !stat.exists ||
-      stat.size == 0 || stat.size > static_cast<uint64_t>(file.size)) {
+      stat.size == 0 || stat.size > static_cast<uint64_t>(file.size) || record.segmentSize != 0) {
     DeletePartRecord(recordPath);
     return {};
   }
@@ -280,6 +282,11 @@ bool FetchVerified(HttpClient& client, const std::string& baseUrl, const Manifes
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
                    LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode,
                    const FetchLimits& limits) {
+  if (limits.connections > 1 && file.size >= kSegmentedMinSize) {
+    const SegmentedEnd end =
+        FetchSegmented(client, baseUrl, file, tempPath, progress, cancel, log, limits, error, bytes, errorCode);
+    if (end != SegmentedEnd::WholeAnswer) return end == SegmentedEnd::Verified;
+  }
   const FileFetch fetch{client, file, tempPath, progress, cancel, limits, !limits.recordPath.empty()};
   MirrorSet* const mirrors = limits.mirrors != nullptr && limits.mirrors->Size() > 0 ? limits.mirrors : nullptr;
   const std::vector<size_t> order = mirrors != nullptr ? mirrors->Order(limits.mirrorTurn) : std::vector<size_t>{};

@@ -13,6 +13,7 @@
 
 namespace dl {
 
+class ConnectionSlots;
 class HttpClient;
 class LauncherLog;
 class MirrorSet;
@@ -43,6 +44,14 @@ struct FetchLimits {
   MirrorSet* mirrors = nullptr;
   size_t mirrorTurn = 0;
   FetchReport* report = nullptr;  // filled when set
+  // Connections one large file may use at once: a file of at least
+  // kSegmentedMinSize bytes comes in segments over this many (FetchSegmented);
+  // 1: every file is one answer.
+  int32_t connections = 1;
+  // With several connections: the download phase's spare ones, which all but
+  // the first thread of a segmented fetch must hold (FetchSegmented); null:
+  // the threads need none.
+  ConnectionSlots* slots = nullptr;
 };
 
 // Up to three attempts (500 ms and 1000 ms apart), none after a cancellation or
@@ -66,6 +75,10 @@ struct FetchLimits {
 // from its first byte; a wrong digest after a continued transfer gets one
 // extra attempt for that. Without one, or when nothing can be continued,
 // `tempPath` is gone after a failure.
+//
+// With more than one connection a large file is fetched in segments
+// (FetchSegmented); a server that does not answer ranges gives it whole as
+// above.
 bool FetchVerified(HttpClient& client, const std::string& baseUrl, const ManifestFile& file,
                    const std::wstring& tempPath, SyncProgress& progress, const std::atomic<bool>& cancel,
                    LauncherLog* log, std::wstring& error, uint64_t& bytes, uint32_t* errorCode = nullptr,

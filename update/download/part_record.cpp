@@ -16,6 +16,13 @@ constexpr size_t kNameDigits = 16;
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
+// A count of decimal digits that fits 64 bits with room (no sign, no blanks).
+bool ParseCount(std::string_view text, uint64_t& value) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  value = std::stoull(std::string(text));
+  return true;
+}
+
 }  // namespace
 
 std::wstring PartRecordFolder(const std::wstring& dataDir) { return DataFilePath(dataDir, kPartRecordFolder); }
@@ -33,6 +40,11 @@ std::string FormatPartRecord(const PartRecord& record) {
   text += "\nsize " + std::to_string(record.size);
   text += "\nvalidator " + record.validator + "\n";
   if (!record.server.empty()) text += "server " + record.server + "\n";
+  if (record.segmentSize > 0) {
+    text += "segment " + std::to_string(record.segmentSize) + "\n";
+    for (const HeldRange& range : record.held)
+      text += "held " + std::to_string(range.start) + " " + std::to_string(range.count) + "\n";
+  }
   return text;
 }
 
@@ -71,12 +83,23 @@ bool ParsePartRecord(const std::string& text, PartRecord& record) {
       seen[3] = true;
     } else if (key == "server") {
       parsed.server = value;
+    } else if (key == "segment") {
+      if (!ParseCount(value, parsed.segmentSize) || parsed.segmentSize == 0) return false;
+    } else if (key == "held") {
+      const size_t blank = value.find(' ');
+      HeldRange range;
+      if (blank == std::string::npos || !ParseCount(std::string_view(value).substr(0, blank), range.start) ||
+          !ParseCount(std::string_view(value).substr(blank + 1), range.count))
+        return false;
+      parsed.held.push_back(range);
     } else {
       return false;
     }
   }
   if (!(seen[0] && seen[1] && seen[2] && seen[3]) || parsed.validator.empty() || !IsSha256Hex(parsed.sha256))
     return false;
+  // Held ranges mean nothing without the segments they lie in.
+  if (parsed.segmentSize == 0 && !parsed.held.empty()) return false;
   record = std::move(parsed);
   return true;
 }

@@ -11,8 +11,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dl {
+
+// Bytes a segmented download holds in one segment: `count` bytes from `start`
+// (the segment's first byte).
+struct HeldRange {
+  uint64_t start = 0;
+  uint64_t count = 0;
+};
 
 struct PartRecord {
   std::string path;       // manifest path of the file
@@ -23,6 +31,12 @@ struct PartRecord {
   // before the launcher kept it (the bytes are then continued wherever the
   // file is asked for).
   std::string server = {};
+  // A segmented download's segment length; 0: the kept bytes are one run
+  // from the file's first byte (a record written by the single-answer route
+  // or by a launcher from before segments).
+  uint64_t segmentSize = 0;
+  // With segmentSize: what each begun segment holds, by its first byte.
+  std::vector<HeldRange> held = {};
 };
 
 // LauncherData/parts: the records' own folder.
@@ -37,8 +51,11 @@ bool SavePartRecord(const std::wstring& recordPath, const PartRecord& record);
 void DeletePartRecord(const std::wstring& recordPath);
 
 // Text form, for the two above and their tests: "dm-part 1" and one
-// "key value" line each; "server" may be missing. Parsing fails on anything
-// else (a validator or server with a line break is never written).
+// "key value" line each; "server" may be missing; a segmented download adds
+// "segment N" and one "held START COUNT" line per begun segment. Parsing fails
+// on anything else (a validator or server with a line break is never
+// written), so a launcher from before segments refuses a segmented record and
+// starts that file again from its first byte.
 std::string FormatPartRecord(const PartRecord& record);
 bool ParsePartRecord(const std::string& text, PartRecord& record);
 
