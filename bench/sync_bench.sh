@@ -120,15 +120,12 @@ work=$(mktemp -d /tmp/dl_sync_bench_run.XXXXXX)
 # dmyayin signs only with a key file no one else may read; the checkout's copy is.
 install -m 600 "$key" "$work/dev_release_key.pem"
 key="$work/dev_release_key.pem"
-nginx_pid=
 line_pid=
 cleanup() {
   win32_stop
   stop_line
-  if [ -n "$nginx_pid" ]; then
-    kill "$nginx_pid" 2>/dev/null || true
-    wait "$nginx_pid" 2>/dev/null || true
-  fi
+  "$here/tests/server/stop_nginx.sh" "$work/nginx"
+  "$here/tests/server/stop_nginx.sh" "$work/nginx_limited"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -168,74 +165,19 @@ prepare_release() {
 # ---- server ----------------------------------------------------------------
 
 start_nginx() {
-  local port conf=$work/nginx/nginx.conf user_line=
-  mkdir -p "$work/nginx"
-  read -r port mirror_port limited_port limited_mirror_port < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(4)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
-  # Bytes per second of one connection on the limited servers.
-  local rate=$((${segment_mbit:-50} * 1000000 / 8))
-  # As root the workers drop to an ordinary account; the releases are world-readable.
-  [ "$(id -u)" = 0 ] && user_line="user nobody nogroup;"
-  cat >"$conf" <<EOF
-$user_line
-daemon off;
-worker_processes 2;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  tcp_nodelay on;
-  keepalive_timeout 65;
-  keepalive_requests 1000000;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  types { application/json json; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:$port;
-    root $cache_dir;
-  }
-  # A mirror: the same releases under another address.
-  server {
-    listen 127.0.0.1:$mirror_port;
-    root $cache_dir;
-  }
-  # Two servers holding each connection to one rate (the segment rows).
-  server {
-    listen 127.0.0.1:$limited_port;
-    root $cache_dir;
-    limit_rate $rate;
-  }
-  server {
-    listen 127.0.0.1:$limited_mirror_port;
-    root $cache_dir;
-    limit_rate $rate;
-  }
-}
-EOF
-  nginx -p "$work/nginx" -c "$conf" -e "$work/nginx/error.log" &
-  nginx_pid=$!
-  base_url=http://127.0.0.1:$port
-  mirror_base_url=http://127.0.0.1:$mirror_port
-  limited_base_url=http://127.0.0.1:$limited_port
-  limited_mirror_base_url=http://127.0.0.1:$limited_mirror_port
-  for _ in $(seq 100); do
-    curl -s -o /dev/null "$base_url/" 2>/dev/null && return 0
-    kill -0 "$nginx_pid" 2>/dev/null || break
-    sleep 0.1
+  # Two servers with a mirror each over the same releases: one as fast as
+  # loopback allows, one holding each connection to one rate (the segment rows).
+  local rate=$((${segment_mbit:-50} * 1000000 / 8)) dir
+  for dir in nginx nginx_limited; do
+    local options=(--kok "$cache_dir" --ayna --hizli --gunluksuz --omur 86400)
+    [ "$dir" = nginx_limited ] && options+=(--baglanti-hizi "$rate")
+    "$here/tests/server/start_nginx.sh" "$work/$dir" "${options[@]}" >"$work/$dir.out" 2>&1 ||
+      { say "nginx did not start:"; cat "$work/$dir.out" >&2; return 1; }
   done
-  say "nginx did not start:"
-  cat "$work/nginx/error.log" >&2 || true
-  return 1
+  base_url=http://127.0.0.1:$(cat "$work/nginx/nginx.port")
+  mirror_base_url=http://127.0.0.1:$(cat "$work/nginx/nginx.mirror_port")
+  limited_base_url=http://127.0.0.1:$(cat "$work/nginx_limited/nginx.port")
+  limited_mirror_base_url=http://127.0.0.1:$(cat "$work/nginx_limited/nginx.mirror_port")
 }
 
 # The player's line in front of nginx: its address in $line_base_url.
