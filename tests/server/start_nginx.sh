@@ -5,7 +5,7 @@
 # from their working folder; no file means no nginx, and those tests skip),
 # its process id to nginx.pid. It stops by itself after an hour at the latest
 # (--omur SECONDS) or with stop_nginx.sh <folder>.
-#   start_nginx.sh <folder> [--kok DIR] [--ayna] [--hizli] [--gunluk FORMAT]
+#   start_nginx.sh <folder> [--kok DIR] [--ayna] [--hizli] [--gunluk FORMAT | --gunluksuz]
 #                  [--baglanti-hizi RATE] [--omur SECONDS]
 # --ayna        a second server block (a mirror) with the same root; its port
 #               goes to <folder>/nginx.mirror_port
@@ -14,19 +14,21 @@
 #               files must be world-readable)
 # --gunluk FMT  an access log in <folder>/nginx/access.log, one line per
 #               request in nginx's log_format FMT
+# --gunluksuz   no access log (nothing written per request while timing)
 # --baglanti-hizi RATE  each connection's rate held to RATE (limit_rate: 6m
 #               is 6 MB/s)
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$1
 shift
 web="$dir/nginx_web"
-mirror=0 fast=0 log_format='' rate='' lifetime=3600
+mirror=0 fast=0 log_format='' log=1 rate='' lifetime=3600
 while [ $# -gt 0 ]; do
   case "$1" in
     --kok) web=$2; shift 2 ;;
     --ayna) mirror=1; shift ;;
     --hizli) fast=1; shift ;;
     --gunluk) log_format=$2; shift 2 ;;
+    --gunluksuz) log=0; shift ;;
     --baglanti-hizi) rate=$2; shift 2 ;;
     --omur) lifetime=$2; shift 2 ;;
     *) echo "start_nginx.sh: unknown option $1" >&2; exit 2 ;;
@@ -65,7 +67,9 @@ worker_processes 1;"
   http_lines=""
   connections=64
 fi
-if [ -n "$log_format" ]; then
+if [ $log = 0 ]; then
+  log_lines="access_log off;"
+elif [ -n "$log_format" ]; then
   log_lines="log_format measured '$log_format';
   access_log $conf/access.log measured;"
 else
