@@ -9,7 +9,6 @@
 #include "base/format.h"
 #include "base/paths.h"
 #include "base/process.h"
-#include "delta/block_index_location.h"
 #include "delta/test_pattern.h"
 #include "tests/e2e/silent_launcher_fixture.h"
 #include "tests/support/nginx_server.h"
@@ -31,14 +30,8 @@ class DeltaNginxTest : public SilentLauncherTest {
 
   // Writes the release into nginx's folder as its publisher would upload it.
   void Upload(const PublishedRelease& release) {
-    const std::wstring web = JoinPath(NginxWebFolder(), folder_);
-    auto put = [&](const std::string& path, const std::string& bytes) {
-      ASSERT_TRUE(WriteFileAtomic(JoinPath(web, path), bytes.data(), bytes.size())) << path;
-    };
-    put("manifest.json", release.manifestText);
-    put("manifest.json.sig", release.signatureText);
-    for (const auto& [path, bytes] : release.files) put("files/" + path, bytes);
-    for (const auto& [path, index] : release.blockIndexes) put(BlockIndexRelativePath(path), index);
+    std::string failed;
+    ASSERT_TRUE(UploadRelease(release, JoinPath(NginxWebFolder(), folder_), failed)) << failed;
   }
 
   std::string Url() const { return NginxUrl(folder_ + "/"); }

@@ -30,14 +30,8 @@ class PackNginxTest : public SilentLauncherTest {
 
   // Writes the release into nginx's folder as its publisher would upload it.
   void Upload(const PublishedRelease& release) {
-    const std::wstring web = JoinPath(NginxWebFolder(), folder_);
-    auto put = [&](const std::string& path, const std::string& bytes) {
-      ASSERT_TRUE(WriteFileAtomic(JoinPath(web, path), bytes.data(), bytes.size())) << path;
-    };
-    put("manifest.json", release.manifestText);
-    put("manifest.json.sig", release.signatureText);
-    for (const auto& [path, bytes] : release.files) put("files/" + path, bytes);
-    for (const auto& [path, bytes] : release.packs) put(path, bytes);
+    std::string failed;
+    ASSERT_TRUE(UploadRelease(release, JoinPath(NginxWebFolder(), folder_), failed)) << failed;
   }
 
   // The access log's lines for this test's folder whose request line holds `part`.

@@ -107,6 +107,22 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
   return true;
 }
 
+bool UploadRelease(const PublishedRelease& release, const std::wstring& folder, std::string& failedPath) {
+  auto put = [&](const std::string& path, const std::string& bytes) {
+    if (WriteFileAtomic(JoinPath(folder, path), bytes.data(), bytes.size())) return true;
+    failedPath = path;
+    return false;
+  };
+  if (!put("manifest.json", release.manifestText) || !put("manifest.json.sig", release.signatureText)) return false;
+  for (const auto& [path, bytes] : release.files)
+    if (!put("files/" + path, bytes)) return false;
+  for (const auto& [path, index] : release.blockIndexes)
+    if (!put(BlockIndexRelativePath(path), index)) return false;
+  for (const auto& [path, bytes] : release.packs)
+    if (!put(path, bytes)) return false;
+  return true;
+}
+
 bool LoadDevelopmentKey(const char* pemPath, SigningKey& key, std::string& error) {
   std::string text;
   if (!ReadWholeFile(ToUtf16(pemPath), text)) {

@@ -55,6 +55,11 @@ bool PublishRelease(const std::wstring& contentDir, const std::vector<ContentFil
                     bool filesOutsideFaults, const std::vector<std::string>& notServed, PublishedRelease& out,
                     std::string& error, bool withPacks = false);
 
+// Writes `release` into `folder` as its publisher would upload it to a static
+// web server: manifest.json, its signature, every file below "files/", the
+// block indexes and the packs. False with the path that could not be written.
+bool UploadRelease(const PublishedRelease& release, const std::wstring& folder, std::string& failedPath);
+
 // An offset inside the manifest's generatedAtUtc text past the end of the
 // signature file: a byte flipped there leaves a manifest that still parses but
 // no longer matches its signature. 0 when the text is too short for that.
